@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the demo need.
+# Idempotent: when everything is present it installs nothing and touches no package list.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-pdf-dev qt6-httpserver-dev qt6-svg-dev
+  qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
+  qml6-module-qtmultimedia qml6-module-qt-labs-platform
+  libqt6sql6-sqlite libsqlite3-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libzxing-dev
+  libcups2-dev cups cups-client cups-bsd gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  fonts-roboto fonts-roboto-slab xvfb xauth xdotool dbus dbus-x11 gnome-keyring libsecret-tools
+  openssl ca-certificates sox lame imagemagick procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [[ $status == installed ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=()
+[[ $(id -u) -eq 0 ]] || SUDO=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,17 @@
+#include "desktop_platform.h"
+
+#include "di/locator.h"
+#include "platform/credential_store.h"
+#include "platform/http_client.h"
+#include "platform/key_value_store.h"
+#include "platform/keychain_credential_store.h"
+#include "platform/network_http_client.h"
+#include "platform/settings_key_value_store.h"
+
+void setupDesktopPlatform()
+{
+    Locator &locator = Locator::instance();
+    locator.registerLazySingleton<KeyValueStore>([] { return std::make_unique<SettingsKeyValueStore>(); });
+    locator.registerLazySingleton<CredentialStore>([] { return std::make_unique<KeychainCredentialStore>(); });
+    locator.registerLazySingleton<HttpClient>([] { return std::make_unique<NetworkHttpClient>(); });
+}

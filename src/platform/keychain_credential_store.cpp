@@ -1,0 +1,98 @@
+#include "keychain_credential_store.h"
+
+#include "services/local/logging_service.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
+
+namespace {
+const QString tag = QStringLiteral("KeychainCredentialStore");
+
+// A finished job's outcome, taken before the job deletes itself.
+struct JobOutcome
+{
+    QKeychain::Error error;
+    QString errorString;
+    QString value;
+};
+
+template<typename JobT>
+QCoro::Task<JobOutcome> runJob(JobT *job)
+{
+    // The job deletes itself later (deleteLater), so it is still readable when finished arrives.
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    // Listen before starting, in case a job reports at once.
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
+    JobOutcome outcome{job->error(), job->errorString(), {}};
+    if constexpr (std::is_same_v<JobT, QKeychain::ReadPasswordJob>)
+        outcome.value = job->textData();
+    co_return outcome;
+}
+} // namespace
+
+KeychainCredentialStore::KeychainCredentialStore(QString serviceName, QObject *parent)
+    : CredentialStore(parent)
+    , _serviceName(std::move(serviceName))
+{
+}
+
+void KeychainCredentialStore::fallBackToMemory(const QString &operation, const QString &reason)
+{
+    if (!_persistent)
+        return;
+    _persistent = false;
+    LoggingService::report(tag, operation + QStringLiteral("(): Error: protected storage not usable (") + reason
+                                    + QStringLiteral("); the sign-in is kept in memory for this run only"));
+    Q_EMIT persistenceUnavailable(reason);
+}
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
+{
+    if (auto it = _known.constFind(key); it != _known.constEnd())
+        co_return *it;
+    if (!_persistent)
+        co_return std::nullopt;
+
+    auto *job = new QKeychain::ReadPasswordJob(_serviceName);
+    job->setKey(key);
+    const JobOutcome outcome = co_await runJob(job);
+    if (outcome.error == QKeychain::NoError) {
+        _known.insert(key, outcome.value);
+        co_return outcome.value;
+    }
+    if (outcome.error == QKeychain::EntryNotFound) {
+        _known.insert(key, std::nullopt);
+        co_return std::nullopt;
+    }
+    fallBackToMemory(QStringLiteral("read"), outcome.errorString);
+    // A value written meanwhile (while this read was waiting) wins over "absent".
+    co_return _known.value(key, std::nullopt);
+}
+
+QCoro::Task<void> KeychainCredentialStore::write(QString key, QString value)
+{
+    _known.insert(key, value);
+    if (!_persistent)
+        co_return;
+    auto *job = new QKeychain::WritePasswordJob(_serviceName);
+    job->setKey(key);
+    job->setTextData(value);
+    const JobOutcome outcome = co_await runJob(job);
+    if (outcome.error != QKeychain::NoError)
+        fallBackToMemory(QStringLiteral("write"), outcome.errorString);
+}
+
+QCoro::Task<void> KeychainCredentialStore::remove(QString key)
+{
+    _known.insert(key, std::nullopt);
+    if (!_persistent)
+        co_return;
+    auto *job = new QKeychain::DeletePasswordJob(_serviceName);
+    job->setKey(key);
+    const JobOutcome outcome = co_await runJob(job);
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        fallBackToMemory(QStringLiteral("remove"), outcome.errorString);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "credential_store.h"
+
+#include <QHash>
+
+// Secret Service (over D-Bus) through QtKeychain, asynchronous throughout: no nested event loops.
+// Values read or written in this run are remembered, so the token that every request reads costs
+// one D-Bus round trip per run instead of one per request.
+class KeychainCredentialStore : public CredentialStore
+{
+    Q_OBJECT
+public:
+    explicit KeychainCredentialStore(QString serviceName = QStringLiteral("quorvel-checkin"), QObject *parent = nullptr);
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+    bool isPersistent() const override { return _persistent; }
+
+private:
+    void fallBackToMemory(const QString &operation, const QString &reason);
+
+    QString _serviceName;
+    bool _persistent = true;
+    // key -> value; an empty optional records a key known to be absent.
+    QHash<QString, std::optional<QString>> _known;
+};

@@ -1,0 +1,6 @@
+#include "device_registration_api_service.h"
+
+DeviceRegistrationApiService::DeviceRegistrationApiService()
+    : Loggable(QStringLiteral("DeviceRegistrationApiService"))
+{
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+// Push device registration requests.
+class DeviceRegistrationApiService : private Loggable
+{
+public:
+    DeviceRegistrationApiService();
+};

@@ -1,0 +1,6 @@
+#include "firebase_service.h"
+
+FirebaseService::FirebaseService()
+    : Loggable(QStringLiteral("FirebaseService"))
+{
+}

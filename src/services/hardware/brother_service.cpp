@@ -1,0 +1,6 @@
+#include "brother_service.h"
+
+BrotherService::BrotherService()
+    : Loggable(QStringLiteral("BrotherService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "feedback_service.h"
+
+FeedbackService::FeedbackService()
+    : Loggable(QStringLiteral("FeedbackService"))
+{
+}

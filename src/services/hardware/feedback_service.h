@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+// Success and error sounds.
+class FeedbackService : private Loggable
+{
+public:
+    FeedbackService();
+};

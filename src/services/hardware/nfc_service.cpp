@@ -1,0 +1,6 @@
+#include "nfc_service.h"
+
+NfcService::NfcService()
+    : Loggable(QStringLiteral("NfcService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "print_service.h"
+
+PrintService::PrintService()
+    : Loggable(QStringLiteral("PrintService"))
+{
+}

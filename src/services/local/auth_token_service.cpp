@@ -1,0 +1,6 @@
+#include "auth_token_service.h"
+
+AuthTokenService::AuthTokenService()
+    : Loggable(QStringLiteral("AuthTokenService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "kiosk_service.h"
+
+KioskService::KioskService()
+    : Loggable(QStringLiteral("KioskService"))
+{
+}

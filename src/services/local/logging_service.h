@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+enum class LogLevel { Info, Error };
+
+struct LogEvent
+{
+    LogLevel level;
+    QString message;
+    // Microseconds since 1970 UTC; written in local time.
+    qint64 timeUs;
+};
+
+// Lets every event through: no threshold, no build-dependent silencing.
+class CustomAlwaysLogFilter
+{
+public:
+    bool shouldLog(const LogEvent &) const { return true; }
+};
+
+// Appends lines to the day's log file. When the file cannot be opened the output writes nothing
+// and logging carries on to the console.
+class LogFileOutput
+{
+public:
+    explicit LogFileOutput(const QString &path);
+    void write(const QString &line);
+    bool isOpen() const { return _file.isOpen(); }
+    QString path() const { return _file.fileName(); }
+
+private:
+    QFile _file;
+};
+
+// Builds the output line and hands it to the console and the file.
+class CustomPrinter
+{
+public:
+    explicit CustomPrinter(LogFileOutput *file)
+        : _file(file)
+    {
+    }
+    static QString formatTime(qint64 timeUs);
+    static QString formatLine(const LogEvent &event);
+    void print(const LogEvent &event);
+
+private:
+    LogFileOutput *_file;
+};
+
+// The one logging service of the process. Lines logged before initLogger has completed are
+// dropped. Logging never throws into its caller.
+class LoggingService
+{
+public:
+    // An empty documents directory means the user's documents folder.
+    explicit LoggingService(QString logFilePath = {}, QString documentsDir = {});
+    ~LoggingService();
+
+    void info(const QString &tag, const QString &message);
+    void error(const QString &tag, const QString &message);
+
+    QCoro::Task<bool> initLogger();
+    QCoro::Task<LogFileOutput *> getFileOutput();
+    QCoro::Task<void> deleteOutdatedLogs();
+
+    QString logFilePath() const { return _logFilePath; }
+    QString logDirectory() const;
+    bool isInitialized() const { return _engine != nullptr; }
+
+    // For code below the services (platform layers): an error line through the registry's
+    // logging service when it exists, else straight to stderr.
+    static void report(const QString &tag, const QString &message);
+
+private:
+    struct Engine
+    {
+        CustomAlwaysLogFilter filter;
+        CustomPrinter printer;
+    };
+
+    void write(LogLevel level, const QString &text);
+
+    QString _documentsDir;
+    QString _logFilePath;
+    std::unique_ptr<LogFileOutput> _fileOutput;
+    std::unique_ptr<Engine> _engine;
+};
+
+// Gives a class the two conveniences log() and logError(), tagged with the class's name.
+class Loggable
+{
+protected:
+    explicit Loggable(QString tag);
+    void log(const QString &message) const;
+    void logError(const QString &message) const;
+
+private:
+    QString _tag;
+    LoggingService *_logging;
+};

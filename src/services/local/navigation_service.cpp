@@ -1,0 +1,6 @@
+#include "navigation_service.h"
+
+NavigationService::NavigationService()
+    : Loggable(QStringLiteral("NavigationService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "pdf_service.h"
+
+PdfService::PdfService()
+    : Loggable(QStringLiteral("PdfService"))
+{
+}

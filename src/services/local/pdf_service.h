@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+// Page counts of PDF documents.
+class PdfService : private Loggable
+{
+public:
+    PdfService();
+};

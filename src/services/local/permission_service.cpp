@@ -1,0 +1,6 @@
+#include "permission_service.h"
+
+PermissionService::PermissionService()
+    : Loggable(QStringLiteral("PermissionService"))
+{
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+// Platform permission requests.
+class PermissionService : private Loggable
+{
+public:
+    PermissionService();
+};

@@ -1,0 +1,6 @@
+#include "scanner_input_service.h"
+
+ScannerInputService::ScannerInputService()
+    : Loggable(QStringLiteral("ScannerInputService"))
+{
+}

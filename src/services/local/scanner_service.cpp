@@ -1,0 +1,6 @@
+#include "scanner_service.h"
+
+ScannerService::ScannerService()
+    : Loggable(QStringLiteral("ScannerService"))
+{
+}

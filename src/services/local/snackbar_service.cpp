@@ -1,0 +1,6 @@
+#include "snackbar_service.h"
+
+SnackbarService::SnackbarService()
+    : Loggable(QStringLiteral("SnackbarService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "theme_service.h"
+
+ThemeService::ThemeService()
+    : Loggable(QStringLiteral("ThemeService"))
+{
+}

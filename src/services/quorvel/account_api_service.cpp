@@ -1,0 +1,6 @@
+#include "account_api_service.h"
+
+AccountApiService::AccountApiService()
+    : Loggable(QStringLiteral("AccountApiService"))
+{
+}

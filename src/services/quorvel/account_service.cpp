@@ -1,0 +1,6 @@
+#include "account_service.h"
+
+AccountService::AccountService()
+    : Loggable(QStringLiteral("AccountService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "auth_api_service.h"
+
+AuthApiService::AuthApiService()
+    : Loggable(QStringLiteral("AuthApiService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "auth_service.h"
+
+AuthService::AuthService()
+    : Loggable(QStringLiteral("AuthService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "check_in_service.h"
+
+CheckInService::CheckInService()
+    : Loggable(QStringLiteral("CheckInService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "event_service.h"
+
+EventService::EventService()
+    : Loggable(QStringLiteral("EventService"))
+{
+}

@@ -1,0 +1,6 @@
+#include "guest_service.h"
+
+GuestService::GuestService()
+    : Loggable(QStringLiteral("GuestService"))
+{
+}

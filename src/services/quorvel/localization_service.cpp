@@ -1,0 +1,6 @@
+#include "localization_service.h"
+
+LocalizationService::LocalizationService()
+    : Loggable(QStringLiteral("LocalizationService"))
+{
+}

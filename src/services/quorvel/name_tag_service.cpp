@@ -1,0 +1,6 @@
+#include "name_tag_service.h"
+
+NameTagService::NameTagService()
+    : Loggable(QStringLiteral("NameTagService"))
+{
+}

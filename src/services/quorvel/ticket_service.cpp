@@ -1,0 +1,6 @@
+#include "ticket_service.h"
+
+TicketService::TicketService()
+    : Loggable(QStringLiteral("TicketService"))
+{
+}

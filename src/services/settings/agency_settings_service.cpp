@@ -1,0 +1,6 @@
+#include "agency_settings_service.h"
+
+AgencySettingsService::AgencySettingsService()
+    : Loggable(QStringLiteral("AgencySettingsService"))
+{
+}

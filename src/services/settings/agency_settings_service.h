@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+// The stored account and agency choice.
+class AgencySettingsService : private Loggable
+{
+public:
+    AgencySettingsService();
+};

@@ -1,0 +1,6 @@
+#include "brother_settings_service.h"
+
+BrotherSettingsService::BrotherSettingsService()
+    : Loggable(QStringLiteral("BrotherSettingsService"))
+{
+}

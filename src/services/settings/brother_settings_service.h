@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+// The stored label printer settings.
+class BrotherSettingsService : private Loggable
+{
+public:
+    BrotherSettingsService();
+};

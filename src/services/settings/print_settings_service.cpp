@@ -1,0 +1,6 @@
+#include "print_settings_service.h"
+
+PrintSettingsService::PrintSettingsService()
+    : Loggable(QStringLiteral("PrintSettingsService"))
+{
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+// The stored silent printer choice.
+class PrintSettingsService : private Loggable
+{
+public:
+    PrintSettingsService();
+};

@@ -1,0 +1,6 @@
+#include "scanner_settings_service.h"
+
+ScannerSettingsService::ScannerSettingsService()
+    : Loggable(QStringLiteral("ScannerSettingsService"))
+{
+}

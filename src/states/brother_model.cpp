@@ -1,0 +1,6 @@
+#include "brother_model.h"
+
+BrotherModel::BrotherModel(QObject *parent)
+    : QObject(parent)
+{
+}

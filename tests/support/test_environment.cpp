@@ -1,0 +1,70 @@
+#include "test_environment.h"
+
+#include "di/locator.h"
+#include "fake_http_client.h"
+#include "memory_credential_store.h"
+#include "memory_key_value_store.h"
+#include "services/local/logging_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <qcoro/qcorotask.h>
+
+TestEnvironment::TestEnvironment()
+{
+    Locator::instance().reset();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = _dir.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, dir.toLocal8Bit());
+    }
+    // The user's documents folder (where the log files go) is redirected through the XDG user dirs file.
+    QDir().mkpath(documentsDir());
+    QFile userDirs(_dir.path() + QStringLiteral("/xdg_config_home/user-dirs.dirs"));
+    if (userDirs.open(QIODevice::WriteOnly))
+        userDirs.write("XDG_DOCUMENTS_DIR=\"" + documentsDir().toLocal8Bit() + "\"\n");
+
+    Locator &locator = Locator::instance();
+    locator.registerSingleton<KeyValueStore>(std::make_unique<MemoryKeyValueStore>());
+    locator.registerSingleton<CredentialStore>(std::make_unique<MemoryCredentialStore>());
+    locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    Locator::instance().reset();
+}
+
+QString TestEnvironment::documentsDir() const
+{
+    return _dir.path() + QStringLiteral("/Documents");
+}
+
+void TestEnvironment::setupLocator()
+{
+    ::setupLocator();
+}
+
+void TestEnvironment::startLogging()
+{
+    Locator &locator = Locator::instance();
+    if (!locator.isRegistered<LoggingService>())
+        locator.registerLazySingleton<LoggingService>([] { return std::make_unique<LoggingService>(); });
+    QCoro::waitFor(getIt<LoggingService>().initLogger());
+}
+
+MemoryKeyValueStore &TestEnvironment::store()
+{
+    return static_cast<MemoryKeyValueStore &>(getIt<KeyValueStore>());
+}
+
+MemoryCredentialStore &TestEnvironment::credentials()
+{
+    return static_cast<MemoryCredentialStore &>(getIt<CredentialStore>());
+}
+
+FakeHttpClient &TestEnvironment::http()
+{
+    return static_cast<FakeHttpClient &>(getIt<HttpClient>());
+}

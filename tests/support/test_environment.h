@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+class MemoryKeyValueStore;
+class MemoryCredentialStore;
+class FakeHttpClient;
+
+// A clean world for one test: temporary XDG folders, an empty registry with the platform doubles
+// registered, and the services and models of setupLocator when asked for.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    // Registers the station's services and models (after the doubles).
+    void setupLocator();
+    // Registers a logging service that writes into the temporary documents folder, initialised.
+    void startLogging();
+
+    QString path() const { return _dir.path(); }
+    QString documentsDir() const;
+
+    MemoryKeyValueStore &store();
+    MemoryCredentialStore &credentials();
+    FakeHttpClient &http();
+
+private:
+    QTemporaryDir _dir;
+};
