@@ -1,0 +1,242 @@
+// Reachability, the OAuth token endpoint, accounts and push devices.
+#include "guest_server.h"
+#include "secrets.h"
+
+#include <QDateTime>
+
+namespace {
+
+HttpError oauthError(int status, const char *error, const char *description)
+{
+    Json body;
+    body["error"] = error;
+    body["error_description"] = description;
+    return HttpError(status, body);
+}
+
+// "application/x-www-form-urlencoded" with '+' for blanks, as browsers and HTTP clients send it.
+QUrlQuery parseForm(const QByteArray &body)
+{
+    QByteArray text = body;
+    text.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(text));
+}
+
+QString formValue(const QUrlQuery &form, const QString &key)
+{
+    return form.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+HttpResponse GuestServer::reachability(const HttpRequest &)
+{
+    Json body;
+    body["status"] = "UP";
+    body["service"] = "quorvel-server";
+    return HttpResponse::json(body);
+}
+
+HttpResponse GuestServer::token(const HttpRequest &request)
+{
+    // Client authentication first: nothing about users is revealed to an unknown client.
+    const QByteArray auth = request.header("authorization");
+    bool clientOk = false;
+    if (auth.startsWith("Basic ")) {
+        const QByteArray decoded = QByteArray::fromBase64(auth.mid(6).trimmed());
+        const qsizetype colon = decoded.indexOf(':');
+        if (colon > 0) {
+            const bool idOk = Secrets::constantTimeEquals(decoded.left(colon), m_config.clientId);
+            const bool secretOk = Secrets::constantTimeEquals(decoded.mid(colon + 1), m_config.clientSecret);
+            clientOk = idOk && secretOk;
+        }
+    }
+    if (!clientOk) {
+        HttpError e = oauthError(401, "unauthorized", "Full authentication is required: bad client credentials");
+        e.headers.append({"WWW-Authenticate", QByteArray("Basic realm=\"oauth\"")});
+        throw e;
+    }
+    if (!request.header("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
+        throw oauthError(400, "invalid_request", "The token request must be a form");
+    const QUrlQuery form = parseForm(request.body);
+    const QString scope = formValue(form, QStringLiteral("scope"));
+    if (!scope.isEmpty() && scope != QLatin1String("app"))
+        throw oauthError(400, "invalid_scope", "Only the scope \"app\" is offered");
+    const QString grant = formValue(form, QStringLiteral("grant_type"));
+    if (grant == QLatin1String("password"))
+        return passwordGrant(form);
+    if (grant == QLatin1String("refresh_token"))
+        return refreshGrant(form);
+    throw oauthError(400, "unsupported_grant_type", "Use the password or the refresh_token grant");
+}
+
+HttpResponse GuestServer::passwordGrant(const QUrlQuery &form)
+{
+    if (!form.hasQueryItem(QStringLiteral("username")) || !form.hasQueryItem(QStringLiteral("password")))
+        throw oauthError(400, "invalid_request", "username and password are required");
+    const QString email = formValue(form, QStringLiteral("username")).trimmed();
+    const QString password = formValue(form, QStringLiteral("password"));
+    const QString code = formValue(form, QStringLiteral("tfaCode")).trimmed();
+
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT id, password_hash, tfa_hash FROM users WHERE email = ?"), {email});
+    if (!q.next())
+        throw oauthError(401, "unauthorized", "User not found");
+    const QString userId = q.value(0).toString();
+    if (!Secrets::verifySecret(password, q.value(1).toByteArray()))
+        throw oauthError(400, "invalid_grant", "Bad credentials");
+    const QByteArray tfaHash = q.value(2).toByteArray();
+    if (!tfaHash.isEmpty()) {
+        // The same answer for a missing and a wrong code: the station asks again either way.
+        if (code.isEmpty())
+            throw oauthError(400, "tfa_required", "A one-time code is required");
+        if (!Secrets::verifySecret(code, tfaHash))
+            throw oauthError(400, "tfa_required", "The one-time code is not valid");
+    }
+    return issueTokens(userId);
+}
+
+HttpResponse GuestServer::refreshGrant(const QUrlQuery &form)
+{
+    const QByteArray refresh = formValue(form, QStringLiteral("refresh_token")).toUtf8();
+    if (refresh.isEmpty())
+        throw oauthError(400, "invalid_request", "refresh_token is required");
+    const QString digest = QString::fromLatin1(Secrets::digest(refresh));
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT user_id, expires_at FROM tokens WHERE digest = ? AND kind = 'refresh'"),
+                           {digest});
+    if (!q.next() || q.value(1).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
+        throw oauthError(400, "invalid_grant", "Invalid refresh token");
+    const QString userId = q.value(0).toString();
+    // A refresh token is good for one exchange; the answer carries its successor.
+    m_db.run(QStringLiteral("DELETE FROM tokens WHERE digest = ?"), {digest});
+    return issueTokens(userId);
+}
+
+HttpResponse GuestServer::issueTokens(const QString &userId)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray access = Secrets::newToken();
+    const QByteArray refresh = Secrets::newToken();
+    Transaction t(m_db);
+    m_db.run(QStringLiteral("INSERT INTO tokens(digest, kind, user_id, expires_at, created) VALUES(?, 'access', ?, ?, ?)"),
+             {QString::fromLatin1(Secrets::digest(access)), userId,
+              now + m_config.tokenLifetimeSeconds * 1000, now});
+    m_db.run(QStringLiteral("INSERT INTO tokens(digest, kind, user_id, expires_at, created) VALUES(?, 'refresh', ?, ?, ?)"),
+             {QString::fromLatin1(Secrets::digest(refresh)), userId,
+              now + m_config.refreshLifetimeSeconds * 1000, now});
+    t.commit();
+    Json body;
+    body["access_token"] = access.toStdString();
+    body["token_type"] = "bearer";
+    body["refresh_token"] = refresh.toStdString();
+    body["expires_in"] = m_config.tokenLifetimeSeconds;
+    body["scope"] = "app";
+    return HttpResponse::json(body);
+}
+
+Json GuestServer::accountJson(const QString &accountId)
+{
+    QSqlQuery q = m_db.run(
+        QStringLiteral("SELECT a.id, a.user_role, a.activated, u.first_name, u.last_name,"
+                       " g.id, g.display_name, g.internal_name"
+                       " FROM accounts a JOIN users u ON u.id = a.user_id JOIN agencies g ON g.id = a.agency_id"
+                       " WHERE a.id = ?"),
+        {accountId});
+    if (!q.next())
+        return nullptr;
+    Json agency;
+    agency["id"] = toStd(q.value(5).toString());
+    agency["displayName"] = textOrNull(q.value(6).toString());
+    agency["internalName"] = textOrNull(q.value(7).toString());
+    agency["aboType"] = "PROFESSIONAL";
+    agency["designSettings"] = nullptr;
+    Json account;
+    account["id"] = toStd(q.value(0).toString());
+    account["agency"] = agency;
+    account["userRole"] = textOrNull(q.value(1).toString());
+    account["firstName"] = textOrNull(q.value(3).toString());
+    account["lastName"] = textOrNull(q.value(4).toString());
+    account["newLogin"] = false;
+    account["activated"] = q.value(2).toBool();
+    return account;
+}
+
+HttpResponse GuestServer::accounts(const Session &session)
+{
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT a.id FROM accounts a JOIN agencies g ON g.id = a.agency_id"
+                                          " WHERE a.user_id = ? ORDER BY g.display_name"),
+                           {session.userId});
+    QStringList ids;
+    while (q.next())
+        ids.append(q.value(0).toString());
+    Json list = Json::array();
+    for (const QString &id : ids)
+        list.push_back(accountJson(id));
+    return HttpResponse::json(list);
+}
+
+HttpResponse GuestServer::selectAccount(const Session &session, const QString &accountId)
+{
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT activated FROM accounts WHERE id = ? AND user_id = ?"),
+                           {accountId, session.userId});
+    if (!q.next())
+        throw apiError(404, "not_found", "ACCOUNT_NOT_FOUND", QStringLiteral("ACCOUNT.ERROR.COULD_NOT_SWITCH"));
+    if (!q.value(0).toBool())
+        throw apiError(403, "access_denied", "ACCOUNT_INACTIVE", QStringLiteral("ACCOUNT.ERROR.COULD_NOT_SWITCH"));
+    m_db.run(QStringLiteral("UPDATE users SET current_account_id = ? WHERE id = ?"), {accountId, session.userId});
+    return HttpResponse::json(accountJson(accountId));
+}
+
+HttpResponse GuestServer::userDetails(const Session &session)
+{
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT email, language, tfa_hash IS NOT NULL FROM users WHERE id = ?"),
+                           {session.userId});
+    q.next();
+    Json accountList = Json::array();
+    QSqlQuery a = m_db.run(QStringLiteral("SELECT id FROM accounts WHERE user_id = ?"), {session.userId});
+    QStringList ids;
+    while (a.next())
+        ids.append(a.value(0).toString());
+    for (const QString &id : ids)
+        accountList.push_back(accountJson(id));
+    Json body;
+    body["id"] = toStd(session.userId);
+    body["origin"] = "quorvel";
+    body["email"] = toStd(q.value(0).toString());
+    body["currentAccount"] = accountJson(session.accountId);
+    body["validAccounts"] = qint64(ids.size());
+    body["systemAdmin"] = false;
+    body["onboardingTeam"] = false;
+    body["tfaEnabled"] = q.value(2).toBool();
+    body["language"] = textOrNull(q.value(1).toString());
+    body["features"] = Json::array();
+    body["availableAccounts"] = accountList;
+    return HttpResponse::json(body);
+}
+
+HttpResponse GuestServer::registerDevice(const HttpRequest &request, const Session &session)
+{
+    const Json body = parseJsonObject(request.body);
+    const QString token = optText(body, "token");
+    if (token.isEmpty() || token.size() > 4096)
+        throw badRequest(QStringLiteral("\"token\" is required"));
+    const QString platform = optText(body, "platform");
+    m_db.run(QStringLiteral("INSERT INTO devices(token, user_id, platform, created) VALUES(?, ?, ?, ?)"
+                            " ON CONFLICT(token) DO UPDATE SET user_id = excluded.user_id, platform = excluded.platform"),
+             {token, session.userId, platform, QDateTime::currentMSecsSinceEpoch()});
+    Json answer;
+    answer["registered"] = true;
+    return HttpResponse::json(answer);
+}
+
+HttpResponse GuestServer::removeDevice(const HttpRequest &request, const Session &session)
+{
+    const Json body = parseJsonObject(request.body);
+    const QString token = optText(body, "token");
+    if (token.isEmpty())
+        throw badRequest(QStringLiteral("\"token\" is required"));
+    QSqlQuery q = m_db.run(QStringLiteral("DELETE FROM devices WHERE token = ? AND user_id = ?"),
+                           {token, session.userId});
+    Json answer;
+    answer["removed"] = q.numRowsAffected() > 0;
+    return HttpResponse::json(answer);
+}

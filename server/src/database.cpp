@@ -1,0 +1,162 @@
+#include "database.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace {
+QAtomicInt connectionCounter;
+
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)",
+    "CREATE TABLE IF NOT EXISTS agencies (id TEXT PRIMARY KEY, display_name TEXT, internal_name TEXT)",
+    "CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " first_name TEXT, last_name TEXT, password_hash TEXT NOT NULL, tfa_hash TEXT,"
+    " current_account_id TEXT, language TEXT, created INTEGER)",
+    "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, agency_id TEXT NOT NULL,"
+    " user_role TEXT, activated INTEGER NOT NULL DEFAULT 1)",
+    "CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, kind TEXT NOT NULL, user_id TEXT NOT NULL,"
+    " expires_at INTEGER NOT NULL, created INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS events (id TEXT PRIMARY KEY, agency_id TEXT NOT NULL, display_name TEXT,"
+    " internal_name TEXT, status TEXT, visibility TEXT, event_type TEXT, use_date INTEGER NOT NULL DEFAULT 0,"
+    " start_date INTEGER, end_date INTEGER, sort_order TEXT, max_visitor INTEGER,"
+    " account_checkin INTEGER NOT NULL DEFAULT 1, location TEXT, created INTEGER)",
+    "CREATE TABLE IF NOT EXISTS guests (id TEXT PRIMARY KEY, event_id TEXT NOT NULL, code TEXT UNIQUE,"
+    " checkin_id TEXT NOT NULL, status TEXT NOT NULL, vip INTEGER NOT NULL DEFAULT 0, salutation TEXT,"
+    " title TEXT, first_name TEXT, last_name TEXT, email TEXT, company TEXT, position TEXT, age INTEGER,"
+    " birthday INTEGER, language TEXT, internal_note TEXT, event_internal_note TEXT, client_card TEXT,"
+    " created INTEGER NOT NULL, modified INTEGER NOT NULL, invited INTEGER, confirmed INTEGER, declined INTEGER)",
+    "CREATE INDEX IF NOT EXISTS guests_event ON guests(event_id, last_name, first_name)",
+    "CREATE INDEX IF NOT EXISTS guests_card ON guests(event_id, client_card)",
+    "CREATE TABLE IF NOT EXISTS persons (guest_id TEXT NOT NULL, idx INTEGER NOT NULL, first_name TEXT,"
+    " last_name TEXT, birthday INTEGER, checked_in INTEGER NOT NULL DEFAULT 0, checkin_date INTEGER,"
+    " checked_out INTEGER NOT NULL DEFAULT 0, checkout_date INTEGER, PRIMARY KEY (guest_id, idx))",
+    "CREATE TABLE IF NOT EXISTS presence (id INTEGER PRIMARY KEY AUTOINCREMENT, guest_id TEXT NOT NULL,"
+    " idx INTEGER NOT NULL, checkin INTEGER NOT NULL, checkin_user_id TEXT, checkin_user_name TEXT,"
+    " checkout INTEGER, checkout_user_id TEXT, checkout_user_name TEXT)",
+    "CREATE INDEX IF NOT EXISTS presence_guest ON presence(guest_id, idx)",
+    "CREATE TABLE IF NOT EXISTS tickets (id TEXT PRIMARY KEY, guest_id TEXT NOT NULL, idx INTEGER NOT NULL,"
+    " sort INTEGER NOT NULL DEFAULT 0, display_name TEXT, type TEXT, color TEXT, gross_price REAL,"
+    " tax_rate INTEGER, currency TEXT, seat_area TEXT, seat_row TEXT, seat_number TEXT, seat_info TEXT,"
+    " max_checkins INTEGER NOT NULL DEFAULT 1, checkin_count INTEGER NOT NULL DEFAULT 0,"
+    " value_card_code TEXT UNIQUE)",
+    "CREATE INDEX IF NOT EXISTS tickets_guest ON tickets(guest_id, idx, sort)",
+    "CREATE TABLE IF NOT EXISTS ticket_checkins (id INTEGER PRIMARY KEY AUTOINCREMENT, ticket_id TEXT NOT NULL,"
+    " at INTEGER NOT NULL, user_id TEXT, user_name TEXT)",
+    "CREATE TABLE IF NOT EXISTS agreements (id TEXT PRIMARY KEY, event_id TEXT NOT NULL, display_name TEXT,"
+    " description TEXT, appearance TEXT, sort_order INTEGER, logic_type TEXT)",
+    "CREATE TABLE IF NOT EXISTS guest_agreements (guest_id TEXT NOT NULL, agreement_id TEXT NOT NULL,"
+    " status TEXT, signature BLOB, answered_at INTEGER, answered_by TEXT, PRIMARY KEY (guest_id, agreement_id))",
+    "CREATE TABLE IF NOT EXISTS client_cards (code TEXT PRIMARY KEY, agency_id TEXT NOT NULL, first_name TEXT,"
+    " last_name TEXT, email TEXT, company TEXT)",
+    "CREATE TABLE IF NOT EXISTS labels (digest TEXT PRIMARY KEY, guest_id TEXT NOT NULL, persons TEXT NOT NULL,"
+    " created INTEGER NOT NULL, expires_at INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS devices (token TEXT PRIMARY KEY, user_id TEXT NOT NULL, platform TEXT,"
+    " created INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS translations (language TEXT PRIMARY KEY, content_hash TEXT NOT NULL,"
+    " version INTEGER NOT NULL, last_modified INTEGER NOT NULL)",
+};
+
+const char *const kTables[] = {"meta", "agencies", "users", "accounts", "tokens", "events", "guests",
+                               "persons", "presence", "tickets", "ticket_checkins", "agreements",
+                               "guest_agreements", "client_cards", "labels", "devices", "translations"};
+} // namespace
+
+Database::Database()
+    : m_connection(QStringLiteral("quorvel-server-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool Database::open(const QString &path, QString *error)
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(path);
+    if (!m_db.open()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    try {
+        run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(QStringLiteral("PRAGMA foreign_keys=ON"));
+        run(QStringLiteral("PRAGMA busy_timeout=5000"));
+    } catch (const DatabaseError &e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+void Database::createSchema()
+{
+    for (const char *sql : kSchema)
+        run(QString::fromLatin1(sql));
+}
+
+void Database::dropAll()
+{
+    for (const char *table : kTables)
+        run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(("prepare failed: " + q.lastError().text()).toStdString());
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DatabaseError(("statement failed: " + q.lastError().text()).toStdString());
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run(sql, binds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString Database::meta(const QString &key) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
+    q.addBindValue(key);
+    if (q.exec() && q.next())
+        return q.value(0).toString();
+    return {};
+}
+
+void Database::setMeta(const QString &key, const QString &value)
+{
+    run(QStringLiteral("INSERT INTO meta(key, value) VALUES(?, ?)"
+                       " ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+        {key, value});
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (!m_db.db().transaction())
+        throw DatabaseError("cannot begin a transaction");
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.db().rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db.db().commit())
+        throw DatabaseError("commit failed");
+    m_done = true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+
+struct TicketRow
+{
+    QString id;
+    int idx = 0;
+    QString displayName, type, color, currency;
+    double grossPrice = 0;
+    int taxRate = 0;
+    QString seatArea, seatRow, seatNumber, seatInfo;
+    int maxCheckins = 1;
+    int checkinCount = 0;
+    QString valueCardCode;
+};
+
+struct PresenceRow
+{
+    qint64 checkin = 0;
+    QString checkinUserId, checkinUserName;
+    std::optional<qint64> checkout;
+    QString checkoutUserId, checkoutUserName;
+};
+
+struct PersonRow
+{
+    int idx = 0;
+    QString firstName, lastName;
+    std::optional<qint64> birthday;
+    bool checkedIn = false, checkedOut = false;
+    std::optional<qint64> checkinDate, checkoutDate;
+    QList<PresenceRow> presence;
+    QList<TicketRow> tickets;
+
+    bool present() const { return checkedIn && !checkedOut; }
+};
+
+struct GuestRow
+{
+    QString id, eventId, agencyId, code, checkinId, status;
+    bool vip = false;
+    QString salutation, title, firstName, lastName, email, company, position;
+    std::optional<qint64> age, birthday;
+    QString language, internalNote, eventInternalNote;
+    qint64 created = 0, modified = 0;
+    std::optional<qint64> invited, confirmed, declined;
+    QList<PersonRow> persons; // index 0 is the main guest, then the escorts in order
+
+    int presentCount() const;
+    int checkedOutCount() const;
+    QString displayName() const; // for documents
+    QString personName(int idx) const;
+};
+
+struct AgreementRow
+{
+    QString id, displayName, description, appearance, logicType;
+    int sortOrder = 0;
+};
+
+namespace GuestRecords {
+
+std::optional<GuestRow> load(Database &db, const QString &visitorId);
+// Loads the guests with these ids, in the given order.
+QList<GuestRow> loadMany(Database &db, const QStringList &ids);
+// The agreements of a guest that have not been answered yet, in their order.
+QList<AgreementRow> pendingAgreements(Database &db, const QString &visitorId);
+
+// The record the scan lookup answers with. A value card puts its ticket first.
+Json guestInfo(const GuestRow &guest, const QList<AgreementRow> &pending,
+               const QString &firstTicketId = {});
+// One entry of the guest search.
+Json searchEntry(const GuestRow &guest);
+Json ticketJson(const TicketRow &ticket);
+
+} // namespace GuestRecords

@@ -1,0 +1,250 @@
+#include "guest_server.h"
+
+#include "sample_data.h"
+#include "secrets.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTcpSocket>
+#include <QMetaEnum>
+#include <QTextStream>
+
+GuestServer::GuestServer(ServerConfig config, QObject *parent)
+    : QAbstractHttpServer(parent), m_config(std::move(config))
+{
+    addRoutes();
+}
+
+GuestServer::~GuestServer() = default;
+
+bool GuestServer::prepare(QString *error)
+{
+    if (!QDir().mkpath(m_config.dataDir)) {
+        *error = QStringLiteral("cannot create the data directory %1").arg(m_config.dataDir);
+        return false;
+    }
+    QFile::setPermissions(m_config.dataDir,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!ensureCertificates(m_config.dataDir, &m_tls, error))
+        return false;
+    if (!m_db.open(QDir(m_config.dataDir).filePath(QStringLiteral("quorvel-server.sqlite")), error))
+        return false;
+    try {
+        if (m_config.reset)
+            m_db.dropAll();
+        m_db.createSchema();
+        if (m_db.meta(QStringLiteral("sample_data")).isEmpty()) {
+            Transaction t(m_db);
+            SampleData::create(m_db, m_config.largeEventGuests);
+            t.commit();
+        } else {
+            SampleData::keepDatesCurrent(m_db);
+        }
+        m_translations.load(m_db);
+        // Tokens and labels past their end are of no use to anybody.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m_db.run(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {now});
+        m_db.run(QStringLiteral("DELETE FROM labels WHERE expires_at <= ?"), {now});
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+quint16 GuestServer::start()
+{
+    QFile certFile(m_tls.serverCert);
+    QFile keyFile(m_tls.serverKey);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return 0;
+    const QSslCertificate cert(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
+    if (cert.isNull() || key.isNull())
+        return 0;
+    sslSetup(cert, key, QSsl::TlsV1_2OrLater);
+    return listen(m_config.address, m_config.port);
+}
+
+void GuestServer::addRoute(const QByteArray &method, const QString &pattern, bool bearer,
+                           std::function<HttpResponse(const HttpRequest &, const QStringList &, const Session *)> h)
+{
+    m_routes.append(Route{method, pattern, bearer, std::move(h)});
+}
+
+void GuestServer::addRoutes()
+{
+    const QString id = QStringLiteral("([A-Za-z0-9_-]{1,64})");
+    addRoute("GET", QStringLiteral("auth"), false,
+             [this](const HttpRequest &r, const QStringList &, const Session *) { return reachability(r); });
+    addRoute("POST", QStringLiteral("auth/oauth/token"), false,
+             [this](const HttpRequest &r, const QStringList &, const Session *) { return token(r); });
+    addRoute("GET", QStringLiteral("auth/accounts"), true,
+             [this](const HttpRequest &, const QStringList &, const Session *s) { return accounts(*s); });
+    addRoute("GET", QStringLiteral("auth/select/") + id, true,
+             [this](const HttpRequest &, const QStringList &c, const Session *s) { return selectAccount(*s, c[0]); });
+    addRoute("GET", QStringLiteral("proxy/userDetails"), true,
+             [this](const HttpRequest &, const QStringList &, const Session *s) { return userDetails(*s); });
+    addRoute("POST", QStringLiteral("push/firebase/devices"), true,
+             [this](const HttpRequest &r, const QStringList &, const Session *s) { return registerDevice(r, *s); });
+    addRoute("DELETE", QStringLiteral("push/firebase/devices"), true,
+             [this](const HttpRequest &r, const QStringList &, const Session *s) { return removeDevice(r, *s); });
+    addRoute("POST", QStringLiteral("apiExtern/events/search"), true,
+             [this](const HttpRequest &r, const QStringList &, const Session *s) { return searchEvents(r, *s); });
+    addRoute("POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"), true,
+             [this](const HttpRequest &r, const QStringList &, const Session *s) { return checkinInfos(r, *s); });
+    addRoute("POST", QStringLiteral("apiExtern/events/visitors/") + id + QStringLiteral("/checkInOut"), true,
+             [this](const HttpRequest &r, const QStringList &c, const Session *s) { return checkInOut(r, *s, c[0]); });
+    addRoute("POST", QStringLiteral("apiExtern/events/") + id + QStringLiteral("/visitors/search"), true,
+             [this](const HttpRequest &r, const QStringList &c, const Session *s) { return searchVisitors(r, *s, c[0]); });
+    addRoute("GET", QStringLiteral("proxy/api/public/translations/languages"), false,
+             [this](const HttpRequest &r, const QStringList &, const Session *) { return languages(r); });
+    addRoute("GET", QStringLiteral("proxy/api/public/translations"), false,
+             [this](const HttpRequest &r, const QStringList &, const Session *) { return translationTable(r); });
+    addRoute("GET", QStringLiteral("proxy/api/labels/visitorLabel/") + id, true,
+             [this](const HttpRequest &r, const QStringList &c, const Session *s) { return nameTags(r, *s, c[0]); });
+    addRoute("GET", QStringLiteral("proxy/api/download/visitor/") + id + QStringLiteral("/invitation"), true,
+             [this](const HttpRequest &r, const QStringList &c, const Session *s) { return tickets(r, *s, c[0]); });
+    addRoute("GET", QStringLiteral("proxy/api/public/labels/") + id, false,
+             [this](const HttpRequest &, const QStringList &c, const Session *) { return publicLabel(c[0]); });
+}
+
+Session GuestServer::authenticate(const HttpRequest &request)
+{
+    auto refuse = [](const char *description) {
+        Json body;
+        body["error"] = "invalid_token";
+        body["error_description"] = description;
+        HttpError e(401, body);
+        e.headers.append({"WWW-Authenticate", QByteArray("Bearer error=\"invalid_token\"")});
+        return e;
+    };
+    const QByteArray auth = request.header("authorization");
+    if (!auth.startsWith("Bearer ") || auth.size() <= 7)
+        throw refuse("A bearer token is required");
+    const QByteArray digest = Secrets::digest(auth.mid(7).trimmed());
+    QSqlQuery q = m_db.run(
+        QStringLiteral("SELECT t.expires_at, u.id, u.first_name, u.last_name, u.current_account_id"
+                       " FROM tokens t JOIN users u ON u.id = t.user_id"
+                       " WHERE t.digest = ? AND t.kind = 'access'"),
+        {QString::fromLatin1(digest)});
+    if (!q.next())
+        throw refuse("The access token is unknown");
+    if (q.value(0).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
+        throw refuse("The access token has expired");
+    Session s;
+    s.userId = q.value(1).toString();
+    s.fullName = (q.value(2).toString() + u' ' + q.value(3).toString()).trimmed();
+    s.accountId = q.value(4).toString();
+    QSqlQuery a = m_db.run(QStringLiteral("SELECT agency_id, user_role FROM accounts WHERE id = ? AND user_id = ?"),
+                           {s.accountId, s.userId});
+    if (a.next()) {
+        s.agencyId = a.value(0).toString();
+        s.role = a.value(1).toString();
+    }
+    return s;
+}
+
+HttpResponse GuestServer::handle(const HttpRequest &request)
+{
+    bool pathKnown = false;
+    for (const Route &route : std::as_const(m_routes)) {
+        static thread_local QHash<QString, QRegularExpression> compiled;
+        auto it = compiled.find(route.pattern);
+        if (it == compiled.end())
+            it = compiled.insert(route.pattern, QRegularExpression(QRegularExpression::anchoredPattern(route.pattern)));
+        const QRegularExpressionMatch match = it->match(request.path);
+        if (!match.hasMatch())
+            continue;
+        pathKnown = true;
+        if (route.method != request.method)
+            continue;
+        try {
+            if (request.body.size() > m_config.maxBodyBytes)
+                throw apiError(413, "payload_too_large", "PAYLOAD_TOO_LARGE",
+                               QStringLiteral("The request body is too large"));
+            QStringList captures = match.capturedTexts();
+            captures.removeFirst();
+            if (route.bearer) {
+                const Session session = authenticate(request);
+                return route.handler(request, captures, &session);
+            }
+            return route.handler(request, captures, nullptr);
+        } catch (const HttpError &e) {
+            HttpResponse r = HttpResponse::json(e.body, e.status);
+            r.headers.append(e.headers);
+            return r;
+        } catch (const std::exception &e) {
+            if (!m_config.quiet)
+                QTextStream(stderr) << "internal error: " << e.what() << Qt::endl;
+            Json body;
+            body["error"] = "server_error";
+            body["errorType"] = "INTERNAL";
+            body["errorMessage"] = "SCANNER.ERROR.500";
+            body["errorNumber"] = 500;
+            return HttpResponse::json(body, 500);
+        }
+    }
+    Json body;
+    body["error"] = pathKnown ? "method_not_allowed" : "not_found";
+    body["status"] = pathKnown ? 405 : 404;
+    return HttpResponse::json(body, pathKnown ? 405 : 404);
+}
+
+bool GuestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    QElapsedTimer timer;
+    timer.start();
+    HttpRequest r;
+    r.method = QMetaEnum::fromType<QHttpServerRequest::Method>()
+                   .valueToKey(int(request.method()));
+    r.method = r.method.toUpper();
+    const QUrl url = request.url();
+    r.path = url.path(QUrl::FullyDecoded);
+    while (r.path.startsWith(u'/'))
+        r.path.remove(0, 1);
+    r.query = QUrlQuery(url);
+    r.headers = request.headers();
+    r.body = request.body();
+
+    const HttpResponse response = handle(r);
+
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+    responder.writeHeader("Content-Type", response.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    responder.writeHeader("Cache-Control", "no-store");
+    for (const auto &h : response.headers)
+        responder.writeHeader(h.first, h.second);
+    responder.writeBody(response.body);
+    logRequest(r, response.status, timer.elapsed());
+    return true;
+}
+
+void GuestServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+void GuestServer::logRequest(const HttpRequest &request, int status, qint64 elapsedMs) const
+{
+    if (m_config.quiet)
+        return;
+    // Label addresses work without sign-in, so their identifier is as good as a
+    // password: it never reaches the log.
+    QString path = request.path;
+    static const QRegularExpression labelId(QStringLiteral("^(proxy/api/public/labels/).+$"));
+    path.replace(labelId, QStringLiteral("\\1***"));
+    QString query = request.query.toString(QUrl::FullyEncoded);
+    QTextStream(stdout) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << request.method
+                        << " /" << path << (query.isEmpty() ? QString() : u'?' + query) << ' '
+                        << status << ' ' << elapsedMs << "ms" << Qt::endl;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "certificates.h"
+#include "database.h"
+#include "http_types.h"
+#include "server_config.h"
+#include "translations.h"
+
+#include <QAbstractHttpServer>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+// The staff member behind a bearer token, in the account selected on the server.
+struct Session
+{
+    QString userId;
+    QString fullName;
+    QString accountId;
+    QString agencyId;
+    QString role;
+};
+
+class GuestServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    explicit GuestServer(ServerConfig config, QObject *parent = nullptr);
+    ~GuestServer() override;
+
+    // Opens the data directory (certificates, database, sample data); false with a reason.
+    bool prepare(QString *error);
+    // Listens on the configured address; 0 as port picks a free one. Returns the port or 0.
+    quint16 start();
+
+    const TlsFiles &tlsFiles() const { return m_tls; }
+    const ServerConfig &config() const { return m_config; }
+    Database &database() { return m_db; }
+
+    // Dispatches one request; public so it can be driven without a socket.
+    HttpResponse handle(const HttpRequest &request);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QString pattern; // regular expression over the path
+        bool bearer;
+        std::function<HttpResponse(const HttpRequest &, const QStringList &, const Session *)> handler;
+    };
+
+    void addRoutes();
+    void addRoute(const QByteArray &method, const QString &pattern, bool bearer,
+                  std::function<HttpResponse(const HttpRequest &, const QStringList &, const Session *)> h);
+    Session authenticate(const HttpRequest &request);
+    void logRequest(const HttpRequest &request, int status, qint64 elapsedMs) const;
+
+    // auth_api.cpp
+    HttpResponse reachability(const HttpRequest &);
+    HttpResponse token(const HttpRequest &);
+    HttpResponse passwordGrant(const QUrlQuery &form);
+    HttpResponse refreshGrant(const QUrlQuery &form);
+    HttpResponse issueTokens(const QString &userId);
+    HttpResponse accounts(const Session &);
+    HttpResponse selectAccount(const Session &, const QString &accountId);
+    HttpResponse userDetails(const Session &);
+    HttpResponse registerDevice(const HttpRequest &, const Session &);
+    HttpResponse removeDevice(const HttpRequest &, const Session &);
+    Json accountJson(const QString &accountId);
+
+    // event_api.cpp
+    HttpResponse searchEvents(const HttpRequest &, const Session &);
+    HttpResponse searchVisitors(const HttpRequest &, const Session &, const QString &eventId);
+
+    // checkin_api.cpp
+    HttpResponse checkinInfos(const HttpRequest &, const Session &);
+    HttpResponse checkInOut(const HttpRequest &, const Session &, const QString &visitorId);
+    HttpResponse checkInTicket(const Json &body, const Session &, const QString &visitorId);
+    QString resolveScan(const QString &text, const QString &eventId, const Session &);
+    QString attributeClientCard(const QString &card, const QString &eventId, const Session &);
+    QString createLabel(const QString &visitorId, const QList<int> &persons);
+
+    // document_api.cpp
+    HttpResponse nameTags(const HttpRequest &, const Session &, const QString &visitorId);
+    HttpResponse tickets(const HttpRequest &, const Session &, const QString &visitorId);
+    HttpResponse publicLabel(const QString &labelId);
+    QList<int> personsFromQuery(const HttpRequest &, const QString &visitorId);
+    void requireCheckinRole(const Session &);
+    // The guest if it belongs to the session's agency; 404 otherwise.
+    void requireVisitorInAccount(const Session &, const QString &visitorId);
+
+    // translation_api.cpp
+    HttpResponse languages(const HttpRequest &);
+    HttpResponse translationTable(const HttpRequest &);
+
+    ServerConfig m_config;
+    TlsFiles m_tls;
+    Database m_db;
+    Translations m_translations;
+    QList<Route> m_routes;
+};

@@ -1,0 +1,112 @@
+// quorvel-server: the reference guest-management server for the check-in station.
+#include "guest_server.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    // Documents are drawn with QPainter, which needs a GUI application but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Reference guest-management server for Quorvel Check-in"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8443)."),
+                                        QStringLiteral("port"), QStringLiteral("8443"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                          QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption dataOption(QStringLiteral("data"),
+                                        QStringLiteral("Data directory: database, CA and certificate."),
+                                        QStringLiteral("dir"));
+    const QCommandLineOption resetOption(QStringLiteral("reset"), QStringLiteral("Recreate the sample data."));
+    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
+                                            QStringLiteral("Access token lifetime in seconds (default 86400)."),
+                                            QStringLiteral("seconds"), QStringLiteral("86400"));
+    const QCommandLineOption clientIdOption(QStringLiteral("client-id"), QStringLiteral("OAuth client id."),
+                                            QStringLiteral("id"));
+    const QCommandLineOption clientSecretOption(QStringLiteral("client-secret"),
+                                                QStringLiteral("OAuth client secret."), QStringLiteral("secret"));
+    const QCommandLineOption largeOption(QStringLiteral("large-event-guests"),
+                                         QStringLiteral("Guests of the large sample event (default 20000)."),
+                                         QStringLiteral("count"), QStringLiteral("20000"));
+    const QCommandLineOption printCaOption(QStringLiteral("print-ca-path"),
+                                           QStringLiteral("Create the CA if needed, print its path and exit."));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
+    parser.addOptions({portOption, listenOption, dataOption, resetOption, lifetimeOption, clientIdOption,
+                       clientSecretOption, largeOption, printCaOption, quietOption});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    ServerConfig config;
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        err << "quorvel-server: --port needs a number from 0 to 65535" << Qt::endl;
+        return 2;
+    }
+    config.port = quint16(port);
+    if (!config.address.setAddress(parser.value(listenOption))) {
+        err << "quorvel-server: --listen needs an IP address" << Qt::endl;
+        return 2;
+    }
+    config.tokenLifetimeSeconds = parser.value(lifetimeOption).toLongLong(&ok);
+    if (!ok || config.tokenLifetimeSeconds < 1) {
+        err << "quorvel-server: --token-lifetime needs a positive number of seconds" << Qt::endl;
+        return 2;
+    }
+    config.largeEventGuests = parser.value(largeOption).toInt(&ok);
+    if (!ok || config.largeEventGuests < 0) {
+        err << "quorvel-server: --large-event-guests needs a number" << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(clientIdOption))
+        config.clientId = parser.value(clientIdOption).toUtf8();
+    if (parser.isSet(clientSecretOption))
+        config.clientSecret = parser.value(clientSecretOption).toUtf8();
+    config.reset = parser.isSet(resetOption);
+    config.quiet = parser.isSet(quietOption);
+    config.dataDir = parser.isSet(dataOption)
+        ? QDir(parser.value(dataOption)).absolutePath()
+        : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+
+    QTextStream out(stdout);
+    if (parser.isSet(printCaOption)) {
+        QDir().mkpath(config.dataDir);
+        TlsFiles files;
+        QString error;
+        if (!ensureCertificates(config.dataDir, &files, &error)) {
+            err << "quorvel-server: " << error << Qt::endl;
+            return 1;
+        }
+        out << files.caCert << Qt::endl;
+        return 0;
+    }
+
+    GuestServer server(config);
+    QString error;
+    if (!server.prepare(&error)) {
+        err << "quorvel-server: " << error << Qt::endl;
+        return 1;
+    }
+    const quint16 listening = server.start();
+    if (listening == 0) {
+        err << "quorvel-server: cannot listen on " << config.address.toString() << ':' << config.port << Qt::endl;
+        return 1;
+    }
+    const QString host = config.address == QHostAddress::LocalHost ? QStringLiteral("localhost")
+                                                                      : config.address.toString();
+    out << "Data: " << config.dataDir << Qt::endl;
+    out << "CA: " << server.tlsFiles().caCert << Qt::endl;
+    out << "Listening: https://" << host << ':' << listening << '/' << Qt::endl;
+    return app.exec();
+}
