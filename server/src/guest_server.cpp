@@ -170,7 +170,7 @@ HttpResponse GuestServer::handle(const HttpRequest &request)
         try {
             if (request.body.size() > m_config.maxBodyBytes)
                 throw apiError(413, "payload_too_large", "PAYLOAD_TOO_LARGE",
-                               QStringLiteral("The request body is too large"));
+                               QStringLiteral("SCANNER.ERROR.413"));
             QStringList captures = match.capturedTexts();
             captures.removeFirst();
             if (route.bearer) {

@@ -48,7 +48,11 @@ HttpError apiError(int status, const char *error, const char *errorType, const Q
 
 HttpError badRequest(const QString &description)
 {
-    return apiError(400, "bad_request", "BAD_REQUEST", description);
+    // The message is a translation key the station can show; the details are for people
+    // reading the answer.
+    HttpError e = apiError(400, "bad_request", "BAD_REQUEST", QStringLiteral("SCANNER.ERROR.400"));
+    e.body["error_description"] = toStd(description);
+    return e;
 }
 
 const Json *member(const Json &object, const char *key)
