@@ -168,9 +168,12 @@ HttpResponse GuestServer::handle(const HttpRequest &request)
         if (route.method != request.method)
             continue;
         try {
-            if (request.body.size() > m_config.maxBodyBytes)
-                throw apiError(413, "payload_too_large", "PAYLOAD_TOO_LARGE",
-                               QStringLiteral("SCANNER.ERROR.413"));
+            if (request.body.size() > m_config.maxBodyBytes) {
+                HttpError e = apiError(413, "payload_too_large", "PAYLOAD_TOO_LARGE",
+                                       QStringLiteral("SCANNER.ERROR.413"));
+                e.body["errorNumber"] = 413;
+                throw e;
+            }
             QStringList captures = match.capturedTexts();
             captures.removeFirst();
             if (route.bearer) {
