@@ -113,6 +113,12 @@ void GuestServer::addRoutes()
              [this](const HttpRequest &r, const QStringList &c, const Session *s) { return nameTags(r, *s, c[0]); });
     addRoute("GET", QStringLiteral("proxy/api/download/visitor/") + id + QStringLiteral("/invitation"), true,
              [this](const HttpRequest &r, const QStringList &c, const Session *s) { return tickets(r, *s, c[0]); });
+    addRoute("GET", QString(), false,
+             [this](const HttpRequest &, const QStringList &, const Session *) { return homePage(); });
+    addRoute("GET", QStringLiteral("password/request"), false,
+             [this](const HttpRequest &, const QStringList &, const Session *) { return passwordPage(); });
+    addRoute("GET", QStringLiteral("checkin/") + id + QStringLiteral("(?:/guestAppLogin)?"), false,
+             [this](const HttpRequest &, const QStringList &c, const Session *) { return guestPage(c[0]); });
     addRoute("GET", QStringLiteral("proxy/api/public/labels/") + id, false,
              [this](const HttpRequest &, const QStringList &c, const Session *) { return publicLabel(c[0]); });
 }

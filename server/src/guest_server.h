@@ -95,6 +95,11 @@ private:
     // The guest if it belongs to the session's agency; 404 otherwise.
     void requireVisitorInAccount(const Session &, const QString &visitorId);
 
+    // web_pages.cpp
+    HttpResponse homePage();
+    HttpResponse passwordPage();
+    HttpResponse guestPage(const QString &visitorId);
+
     // translation_api.cpp
     HttpResponse languages(const HttpRequest &);
     HttpResponse translationTable(const HttpRequest &);
