@@ -62,7 +62,7 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
             sslProblems << error.errorString();
     });
 
-    co_await reply.get();
+    co_await qCoro(reply.get()).waitForFinished();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below 200 are transport and proxy failures; a status that came before one of them
@@ -74,6 +74,9 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
             reason = QStringLiteral("No answer within %1 ms").arg(_timeout.count());
         else if (!sslProblems.isEmpty())
             reason = sslProblems.join(QStringLiteral("; "));
+        // A failed connection stays cached with the state it failed in (a refused certificate,
+        // a dead keep-alive); the next request must start afresh.
+        _manager.clearConnectionCache();
         throw NetworkException(reason + QStringLiteral(", uri=") + request.url);
     }
 

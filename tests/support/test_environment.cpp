@@ -4,13 +4,14 @@
 #include "fake_http_client.h"
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
+#include "platform/network_http_client.h"
 #include "services/local/logging_service.h"
 
 #include <QDir>
 #include <QFile>
-#include <qcoro/qcorotask.h>
+#include "wait_task.h"
 
-TestEnvironment::TestEnvironment()
+TestEnvironment::TestEnvironment(Http http)
 {
     Locator::instance().reset();
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
@@ -28,7 +29,10 @@ TestEnvironment::TestEnvironment()
     Locator &locator = Locator::instance();
     locator.registerSingleton<KeyValueStore>(std::make_unique<MemoryKeyValueStore>());
     locator.registerSingleton<CredentialStore>(std::make_unique<MemoryCredentialStore>());
-    locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
+    if (http == Http::Fake)
+        locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
+    else
+        locator.registerSingleton<HttpClient>(std::make_unique<NetworkHttpClient>());
 }
 
 TestEnvironment::~TestEnvironment()
@@ -51,7 +55,7 @@ void TestEnvironment::startLogging()
     Locator &locator = Locator::instance();
     if (!locator.isRegistered<LoggingService>())
         locator.registerLazySingleton<LoggingService>([] { return std::make_unique<LoggingService>(); });
-    QCoro::waitFor(getIt<LoggingService>().initLogger());
+    waitTask(getIt<LoggingService>().initLogger());
 }
 
 MemoryKeyValueStore &TestEnvironment::store()

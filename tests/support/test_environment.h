@@ -1,5 +1,7 @@
 #pragma once
 
+#include "di/locator.h"
+
 #include <QTemporaryDir>
 
 class MemoryKeyValueStore;
@@ -11,7 +13,10 @@ class FakeHttpClient;
 class TestEnvironment
 {
 public:
-    TestEnvironment();
+    enum class Http { Fake, Network };
+    // Http::Network registers the real HTTPS client (for tests against FakeServer or the
+    // reference server) instead of the in-process fake.
+    explicit TestEnvironment(Http http = Http::Fake);
     ~TestEnvironment();
 
     // Registers the station's services and models (after the doubles).

@@ -1,1 +1,185 @@
-int main(){return 0;}
+#include "di/locator.h"
+#include "services/local/logging_service.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include "wait_task.h"
+
+namespace {
+qint64 localUs(int y, int mo, int d, int h, int mi, int s, int ms, int us)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)).toMSecsSinceEpoch() * 1000 + us;
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x\n");
+}
+
+QString dated(int daysAgo)
+{
+    return QStringLiteral("logs-") + QDate::currentDate().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral(".txt");
+}
+} // namespace
+
+class TestLoggingService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void lineFormat_data()
+    {
+        QTest::addColumn<qint64>("timeUs");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole milliseconds: no microseconds")
+            << localUs(2026, 3, 4, 5, 6, 7, 89, 0) << false << QStringLiteral("[2026-03-04 05:06:07.089]: [INFO]: [Tag]: op(): x");
+        QTest::newRow("microseconds written with three digits")
+            << localUs(2026, 3, 4, 5, 6, 7, 89, 5) << false << QStringLiteral("[2026-03-04 05:06:07.089005]: [INFO]: [Tag]: op(): x");
+        QTest::newRow("afternoon hour, error level")
+            << localUs(2026, 12, 31, 23, 59, 59, 999, 999) << true << QStringLiteral("[2026-12-31 23:59:59.999999]: [ERROR]: [Tag]: op(): x");
+        QTest::newRow("midnight") << localUs(2027, 1, 1, 0, 0, 0, 0, 0) << false << QStringLiteral("[2027-01-01 00:00:00.000]: [INFO]: [Tag]: op(): x");
+    }
+    void lineFormat()
+    {
+        QFETCH(qint64, timeUs);
+        QFETCH(bool, error);
+        QFETCH(QString, expected);
+        const LogEvent event{error ? LogLevel::Error : LogLevel::Info, QStringLiteral("[Tag]: op(): x"), timeUs};
+        QCOMPARE(CustomPrinter::formatLine(event), expected);
+    }
+
+    void writesTheDailyFileAndDropsLinesBeforeInit()
+    {
+        TestEnvironment env;
+        LoggingService logging;
+        logging.info(QStringLiteral("Early"), QStringLiteral("before(): dropped"));
+        QVERIFY(waitTask(logging.initLogger()));
+        logging.info(QStringLiteral("AuthService"), QStringLiteral("logOut()"));
+        logging.error(QStringLiteral("AuthService"), QStringLiteral("refreshAuthToken(): Error: äöü"));
+
+        const QString expectedPath = env.documentsDir() + QStringLiteral("/quorvel-checkin/logs/")
+            + QStringLiteral("logs-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+        QCOMPARE(logging.logFilePath(), expectedPath);
+
+        const QStringList lines = readAll(expectedPath).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 5); // four lines and the final line feed
+        QVERIFY(lines[0].endsWith(QStringLiteral("]: [INFO]: [LogginService]: initLogger(): initialized logger")));
+        QVERIFY(lines[1].endsWith(QStringLiteral("]: [INFO]: [LogginService]: initLogger(): logging to file: ") + expectedPath));
+        QVERIFY(lines[2].endsWith(QStringLiteral("]: [INFO]: [AuthService]: logOut()")));
+        QVERIFY(lines[3].endsWith(QStringLiteral("]: [ERROR]: [AuthService]: refreshAuthToken(): Error: äöü")));
+        QVERIFY(lines[2].startsWith(QStringLiteral("[") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')));
+        QVERIFY(!readAll(expectedPath).contains(QStringLiteral("dropped")));
+    }
+
+    void restartOnTheSameDayAppends()
+    {
+        TestEnvironment env;
+        QString path;
+        {
+            LoggingService first;
+            waitTask(first.initLogger());
+            first.info(QStringLiteral("Run"), QStringLiteral("first()"));
+            path = first.logFilePath();
+        }
+        LoggingService second;
+        waitTask(second.initLogger());
+        second.info(QStringLiteral("Run"), QStringLiteral("second()"));
+        const QString text = readAll(path);
+        QVERIFY(text.indexOf(QStringLiteral("first()")) >= 0);
+        QVERIFY(text.indexOf(QStringLiteral("first()")) < text.indexOf(QStringLiteral("second()")));
+    }
+
+    void unwritableFolderKeepsLoggingToTheConsole()
+    {
+        TestEnvironment env;
+        // A plain file where the folder should be: no directory can be made below it.
+        const QString blocked = env.path() + QStringLiteral("/not-a-folder");
+        touch(blocked);
+        LoggingService logging(QString(), blocked);
+        QVERIFY(!waitTask(logging.initLogger()));
+        logging.info(QStringLiteral("Tag"), QStringLiteral("still(): fine"));
+        logging.error(QStringLiteral("Tag"), QStringLiteral("still(): fine"));
+        QVERIFY(logging.isInitialized());
+    }
+
+    void cleanUp_data()
+    {
+        QTest::addColumn<QStringList>("extraFiles");
+        QTest::addColumn<QStringList>("expectedDeleted");
+        QTest::newRow("older than a week deleted, the last eight days kept")
+            << QStringList{} << QStringList{dated(9), dated(8)};
+        QTest::newRow("an undatable log file stops the whole run")
+            << QStringList{QStringLiteral("logs-yesterday.txt")} << QStringList{};
+    }
+    void cleanUp()
+    {
+        QFETCH(QStringList, extraFiles);
+        QFETCH(QStringList, expectedDeleted);
+        TestEnvironment env;
+        LoggingService logging;
+        const QString logs = logging.logDirectory();
+        const QStringList dated = {::dated(9), ::dated(8), ::dated(7), ::dated(0)};
+        for (const QString &name : dated + extraFiles)
+            touch(logs + QLatin1Char('/') + name);
+        // Never touched: outside the log folder, or below it (no recursion).
+        const QStringList outside = {env.documentsDir() + QLatin1Char('/') + ::dated(30),
+                                     env.documentsDir() + QStringLiteral("/quorvel-checkin/") + ::dated(30),
+                                     logs + QStringLiteral("/archive/") + ::dated(30)};
+        for (const QString &path : outside)
+            touch(path);
+
+        waitTask(logging.deleteOutdatedLogs());
+
+        for (const QString &name : dated + extraFiles)
+            QCOMPARE(QFile::exists(logs + QLatin1Char('/') + name), !expectedDeleted.contains(name));
+        for (const QString &path : outside)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+    }
+
+    void cleanUpWithoutLogFolderDoesNothing()
+    {
+        TestEnvironment env;
+        LoggingService logging;
+        waitTask(logging.deleteOutdatedLogs());
+        QVERIFY(!QDir(logging.logDirectory()).exists());
+    }
+
+    void loggableTagsLinesWithItsClassName()
+    {
+        struct Worker : private Loggable
+        {
+            Worker()
+                : Loggable(QStringLiteral("Worker"))
+            {
+            }
+            void run() const
+            {
+                log(QStringLiteral("run()"));
+                logError(QStringLiteral("run(): Error: broken"));
+            }
+        };
+        TestEnvironment env;
+        env.startLogging();
+        Worker().run();
+        const QString text = readAll(getIt<LoggingService>().logFilePath());
+        QVERIFY(text.contains(QStringLiteral("]: [INFO]: [Worker]: run()\n")));
+        QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Worker]: run(): Error: broken\n")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoggingService)
+#include "tst_logging_service.moc"

@@ -1,1 +1,127 @@
-int main(){return 0;}
+#include "memory_key_value_store.h"
+#include "platform/keychain_credential_store.h"
+#include "platform/settings_key_value_store.h"
+#include "test_environment.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include "wait_task.h"
+
+namespace {
+QString uniqueService()
+{
+    return QStringLiteral("quorvel-checkin-test-%1").arg(QCoreApplication::applicationPid());
+}
+
+// The real keyring must answer in CI; elsewhere a missing one only skips.
+bool keyringAnswers(KeychainCredentialStore &store)
+{
+    waitTask(store.read(QStringLiteral("probe")));
+    return store.isPersistent();
+}
+
+#define REQUIRE_KEYRING(store)                                                                                       \
+    if (!keyringAnswers(store)) {                                                                                    \
+        if (qEnvironmentVariableIntValue("QUORVEL_REQUIRE_KEYRING"))                                                \
+            QFAIL("no Secret Service answered although QUORVEL_REQUIRE_KEYRING is set");                           \
+        QSKIP("no Secret Service in this session (scripts/test.sh starts one)");                                  \
+    }
+
+bool anyFileContains(const QString &root, const QByteArray &needle)
+{
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+class TestCredentialStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void valuesLiveInTheKeyring()
+    {
+        TestEnvironment env;
+        const QString service = uniqueService();
+        KeychainCredentialStore store(service);
+        REQUIRE_KEYRING(store)
+
+        QVERIFY(!waitTask(store.read(QStringLiteral("access_token"))));
+        waitTask(store.write(QStringLiteral("access_token"), QStringLiteral("token-ä-1")));
+
+        // A second store has no memory of this run: the value comes from the keyring.
+        KeychainCredentialStore fresh(service);
+        QCOMPARE(waitTask(fresh.read(QStringLiteral("access_token"))), QStringLiteral("token-ä-1"));
+        waitTask(fresh.write(QStringLiteral("access_token"), QString()));
+        QCOMPARE(waitTask(KeychainCredentialStore(service).read(QStringLiteral("access_token"))), QString());
+
+        waitTask(fresh.remove(QStringLiteral("access_token")));
+        QVERIFY(!waitTask(KeychainCredentialStore(service).read(QStringLiteral("access_token"))));
+        QVERIFY(fresh.isPersistent());
+        QVERIFY(!anyFileContains(env.path(), "token-ä-1"));
+    }
+
+    void secretsMoveOutOfTheSettingsFile()
+    {
+        TestEnvironment env;
+        const QString service = uniqueService();
+        KeychainCredentialStore credentials(service);
+        REQUIRE_KEYRING(credentials)
+        QString settingsPath;
+        {
+            SettingsKeyValueStore settings;
+            settingsPath = settings.filePath();
+            settings.setString(QStringLiteral("access_token"), QStringLiteral("old-access"));
+            settings.setString(QStringLiteral("refresh_token"), QStringLiteral("old-refresh"));
+            settings.setInt(QStringLiteral("expires_in"), 86400);
+            settings.sync();
+        }
+        SettingsKeyValueStore settings;
+        const int moved = waitTask(moveSecretsFromSettings(
+            settings, credentials, {QStringLiteral("access_token"), QStringLiteral("refresh_token"), QStringLiteral("absent")}));
+        QCOMPARE(moved, 2);
+        QVERIFY(settings.sync());
+
+        KeychainCredentialStore fresh(service);
+        QCOMPARE(waitTask(fresh.read(QStringLiteral("access_token"))), QStringLiteral("old-access"));
+        QCOMPARE(waitTask(fresh.read(QStringLiteral("refresh_token"))), QStringLiteral("old-refresh"));
+        QVERIFY(!settings.contains(QStringLiteral("access_token")));
+        QCOMPARE(settings.getInt(QStringLiteral("expires_in")), 86400);
+        QVERIFY(!anyFileContains(env.path(), "old-access"));
+        QVERIFY(!anyFileContains(env.path(), "old-refresh"));
+
+        waitTask(fresh.remove(QStringLiteral("access_token")));
+        waitTask(fresh.remove(QStringLiteral("refresh_token")));
+        // Nothing left to move the second time.
+        QCOMPARE(waitTask(moveSecretsFromSettings(settings, credentials, {QStringLiteral("access_token")})), 0);
+    }
+
+    // Run by CTest with a D-Bus address that leads nowhere.
+    void noKeyringFallsBackToMemory()
+    {
+        if (!qEnvironmentVariableIntValue("QUORVEL_EXPECT_NO_KEYRING"))
+            QSKIP("runs as its own CTest entry without a D-Bus session");
+        TestEnvironment env;
+        KeychainCredentialStore store(uniqueService());
+        QSignalSpy unavailable(&store, &CredentialStore::persistenceUnavailable);
+
+        waitTask(store.write(QStringLiteral("access_token"), QStringLiteral("memory-only-secret")));
+        waitTask(store.write(QStringLiteral("refresh_token"), QStringLiteral("memory-only-refresh")));
+        QVERIFY(!store.isPersistent());
+        QCOMPARE(unavailable.size(), 1);
+        QCOMPARE(waitTask(store.read(QStringLiteral("access_token"))), QStringLiteral("memory-only-secret"));
+        waitTask(store.remove(QStringLiteral("access_token")));
+        QVERIFY(!waitTask(store.read(QStringLiteral("access_token"))));
+        QVERIFY(!anyFileContains(env.path(), "memory-only"));
+        QVERIFY(!anyFileContains(QDir::homePath() + QStringLiteral("/.config"), "memory-only"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialStore)
+#include "tst_credential_store.moc"

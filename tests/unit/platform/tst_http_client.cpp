@@ -1,1 +1,221 @@
-int main(){return 0;}
+#include "fake_server.h"
+#include "platform/codecs.h"
+#include "platform/exceptions.h"
+#include "platform/network_http_client.h"
+#include "platform/tls_trust.h"
+#include "services/local/domain_service.h"
+#include "services/quorvel/api_service.h"
+#include "test_environment.h"
+
+#include <QFile>
+#include <QSslConfiguration>
+#include <QTest>
+#include "wait_task.h"
+
+namespace {
+// A minimal server request service, as the real ones are built.
+class ProbeApiService : public ApiService
+{
+public:
+    ProbeApiService()
+        : ApiService(QStringLiteral("ProbeApiService"))
+    {
+    }
+    QCoro::Task<HttpResponse> search(QString token, QString text)
+    {
+        const QString url = co_await serverAddress(QStringLiteral("apiExtern/events/42/visitors/search?x=a b"));
+        co_return co_await send(QStringLiteral("search"),
+                                HttpRequest::withText("POST", url, bearerHeaders(token), QStringLiteral(R"({"name":"%1"})").arg(text)));
+    }
+};
+
+QString logText()
+{
+    QFile file(getIt<LoggingService>().logFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Runs first: nothing in this process trusts the test CA yet.
+    void untrustedCertificateIsRefusedThenTheExtraCaIsAccepted()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", QStringLiteral("auth"), FakeResponse::json(200, "{}"));
+        NetworkHttpClient client;
+        QVERIFY_THROWS_EXCEPTION(NetworkException, waitTask(client.send({"GET", server.baseUrl() + "auth", {}, {}})));
+        QVERIFY(server.requests().isEmpty());
+
+        QCOMPARE(addTrustedRootCertificateFile(FakeServer::caPath()), 1);
+        QCOMPARE(waitTask(client.send({"GET", server.baseUrl() + "auth", {}, {}})).statusCode, 200);
+    }
+
+    void bundledRootIsAddedToTheSystemRoots()
+    {
+        QFile bundled(QStringLiteral(QUORVEL_SOURCE_DIR "/src/assets/certs/isrgrootx1.pem"));
+        QVERIFY(bundled.open(QIODevice::ReadOnly));
+        const QByteArray pem = bundled.readAll();
+        addTrustedRootCertificates(pem, QStringLiteral("isrgrootx1.pem"));
+        const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+        QVERIFY(trusted.contains(QSslCertificate(pem)));
+        QVERIFY(trusted.contains(QSslCertificate::fromPath(FakeServer::caPath()).value(0)));
+        QVERIFY2(trusted.size() > 2, "the system roots must stay trusted");
+        QVERIFY_THROWS_EXCEPTION(StationException, addTrustedRootCertificates("not a certificate", QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(StationException, addTrustedRootCertificateFile(QStringLiteral("/nonexistent/ca.pem")));
+    }
+
+    void requestFollowsTheConventions()
+    {
+        addTrustedRootCertificateFile(FakeServer::caPath());
+        TestEnvironment env(TestEnvironment::Http::Network);
+        env.setupLocator();
+        env.startLogging();
+        FakeServer server;
+        QVERIFY(server.start());
+        waitTask(getIt<DomainService>().setDomain(server.baseUrl()));
+        server.on("POST", QStringLiteral("apiExtern/events/42/visitors/search?x=a%20b"), FakeResponse::json(200, R"({"items":[]})"));
+
+        ProbeApiService api;
+        const HttpResponse response = waitTask(api.search(QString(), QStringLiteral("Jürgen")));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body, QByteArray(R"({"items":[]})"));
+        QCOMPARE(response.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+
+        const RecordedRequest sent = server.lastRequest();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.target, QStringLiteral("apiExtern/events/42/visitors/search?x=a%20b"));
+        QVERIFY(sent.hasHeaderNamed("authorization"));
+        QCOMPARE(sent.header("authorization"), QByteArray("Bearer "));
+        QCOMPARE(sent.header("content-type"), QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(sent.body, QStringLiteral(R"({"name":"Jürgen"})").toUtf8());
+        QVERIFY(sent.header("cookie").isEmpty());
+
+        QVERIFY(logText().contains(QStringLiteral("[ProbeApiService]: search(): Req: ") + server.baseUrl()
+                                   + QStringLiteral("apiExtern/events/42/visitors/search?x=a b\n")));
+    }
+
+    void bodiesAndContentTypes()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        NetworkHttpClient client;
+        const QString base = server.baseUrl();
+
+        // No body: the Content-Type stays as given.
+        waitTask(client.send({"GET", base + "auth/accounts", {{"Content-Type", "application/json"}, {"authorization", "Bearer abc"}}, {}}));
+        QCOMPARE(server.lastRequest().header("content-type"), QByteArray("application/json"));
+        QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer abc"));
+        QVERIFY(server.lastRequest().body.isEmpty());
+
+        // A charset already named is kept.
+        waitTask(client.send(HttpRequest::withText("POST", base + "x", {{"Content-Type", "application/json; charset=UTF-8"}}, "{}")));
+        QCOMPARE(server.lastRequest().header("content-type"), QByteArray("application/json; charset=UTF-8"));
+
+        // Form fields in order, UTF-8, blanks as '+', reserved characters escaped.
+        waitTask(client.send(HttpRequest::withForm(base + "auth/oauth/token", {{"authorization", "Basic eDp5"}},
+                                                         {{QStringLiteral("username"), QStringLiteral("a+b@quorvel.example")},
+                                                          {QStringLiteral("password"), QStringLiteral("p&s=s wörd")},
+                                                          {QStringLiteral("tfaCode"), QString()}})));
+        QCOMPARE(server.lastRequest().header("content-type"), QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+        QCOMPARE(server.lastRequest().body, QByteArray("username=a%2Bb%40quorvel.example&password=p%26s%3Ds+w%C3%B6rd&tfaCode="));
+    }
+
+    void answersAreHandedBackWhateverTheStatus()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", QStringLiteral("auth/accounts"),
+                  FakeResponse{401, {{"WWW-Authenticate", "Bearer"}, {"X-Trace", "1"}}, R"({"error":"invalid_token"})", false});
+        server.on("GET", QStringLiteral("gone"), FakeResponse::json(500, "oops"));
+        NetworkHttpClient client;
+        const HttpResponse unauthorised = waitTask(client.send({"GET", server.baseUrl() + "auth/accounts", {}, {}}));
+        QCOMPARE(unauthorised.statusCode, 401);
+        QCOMPARE(unauthorised.body, QByteArray(R"({"error":"invalid_token"})"));
+        QCOMPARE(unauthorised.header("x-trace"), QByteArray("1"));
+        QVERIFY(unauthorised.headersText().contains(QStringLiteral("x-trace: 1")));
+        QCOMPARE(waitTask(client.send({"GET", server.baseUrl() + "gone", {}, {}})).statusCode, 500);
+    }
+
+    void cookiesAreNeitherKeptNorSentAndConnectionsAreReused()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", QStringLiteral("auth"), FakeResponse{200, {{"Set-Cookie", "SESSION=secret; Path=/"}}, "{}", false});
+        NetworkHttpClient client;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(waitTask(client.send({"GET", server.baseUrl() + "auth", {}, {}})).statusCode, 200);
+        QCOMPARE(server.requests().size(), 3);
+        for (const RecordedRequest &request : server.requests())
+            QVERIFY(request.header("cookie").isEmpty());
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
+    void transportFailuresAreNetworkExceptions()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", QStringLiteral("slow"), FakeResponse{200, {}, {}, true});
+        NetworkHttpClient impatient(std::chrono::milliseconds(300));
+        try {
+            waitTask(impatient.send({"GET", server.baseUrl() + "slow", {}, {}}));
+            QFAIL("a request without an answer must fail");
+        } catch (const NetworkException &e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("NetworkException: No answer within 300 ms")), qPrintable(e.text()));
+        }
+
+        // A port that nobody listens on any more.
+        QString deadUrl;
+        {
+            FakeServer gone;
+            QVERIFY(gone.start());
+            deadUrl = gone.baseUrl() + QStringLiteral("auth");
+        }
+        NetworkHttpClient client;
+        QVERIFY_THROWS_EXCEPTION(NetworkException, waitTask(client.send({"GET", deadUrl, {}, {}})));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, waitTask(client.send({"GET", QStringLiteral("not an address"), {}, {}})));
+    }
+
+    void strictDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("object") << QByteArray(R"({"a":1})") << true;
+        QTest::newRow("utf-8 text") << QStringLiteral(R"({"name":"Zoë 中文"})").toUtf8() << true;
+        QTest::newRow("latin-1 byte") << QByteArray("{\"name\":\"Zo\xEB\"}") << false;
+        QTest::newRow("cut-off sequence") << QByteArray("{\"name\":\"\xE4\xB8\"}") << false;
+        QTest::newRow("not json") << QByteArray("<html>502</html>") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void strictDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        if (valid)
+            decodeJsonBody(bytes);
+        else
+            QVERIFY_THROWS_EXCEPTION(FormatException, decodeJsonBody(bytes));
+    }
+
+    void jsonKeepsIntegersApartFromDecimalsAndKeyOrder()
+    {
+        const Json value = decodeJsonBody(R"({"z":10,"a":10.0,"m":null})");
+        QVERIFY(value["z"].is_number_integer());
+        QVERIFY(value["a"].is_number_float());
+        QCOMPARE(jsonToText(value), QStringLiteral(R"({"z":10,"a":10.0,"m":null})"));
+    }
+
+    void errorTexts()
+    {
+        QCOMPARE(StationException(QStringLiteral("Invalid RefreshToken")).text(), QStringLiteral("Exception: Invalid RefreshToken"));
+        QCOMPARE(StationException(QStringLiteral("x")).text().mid(11), QStringLiteral("x"));
+        QCOMPARE(exceptionText(std::runtime_error("plain")), QStringLiteral("plain"));
+        QCOMPARE(QString::fromUtf8(StationException(QStringLiteral("ü")).what()), QStringLiteral("Exception: ü"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"
