@@ -4,3 +4,8 @@ LocalizationService::LocalizationService()
     : Loggable(QStringLiteral("LocalizationService"))
 {
 }
+
+QString LocalizationService::translate(const QString &key) const
+{
+    return key;
+}
