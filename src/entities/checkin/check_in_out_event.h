@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/codecs.h"
+
+#include <QString>
+#include <optional>
+
+// Who checked a person in or out.
+struct CheckInOutAgent
+{
+    std::optional<QString> fullName;
+
+    static CheckInOutAgent fromJson(const Json &json);
+};
+
+// One presence entry of a person; "checkout" is absent while the person is present.
+struct CheckInOutEvent
+{
+    // Milliseconds since 1970-01-01.
+    std::optional<qint64> checkin;
+    std::optional<qint64> checkout;
+    std::optional<CheckInOutAgent> checkinUser;
+    std::optional<CheckInOutAgent> checkoutUser;
+
+    static CheckInOutEvent fromJson(const Json &json);
+};

@@ -1,0 +1,102 @@
+#include "json_fields.h"
+
+#include <limits>
+
+JsonFields::JsonFields(const Json &object, const char *record)
+    : _object(object)
+    , _record(record)
+{
+    if (!object.is_object())
+        throw TypeError(QStringLiteral("%1: expected an object, got %2").arg(QLatin1String(record), QLatin1String(typeName(object))));
+}
+
+const char *JsonFields::typeName(const Json &value)
+{
+    if (value.is_number_integer())
+        return "integer";
+    if (value.is_number_float())
+        return "decimal";
+    return value.type_name();
+}
+
+TypeError JsonFields::typeError(const char *key, const char *expected, const Json &found) const
+{
+    return TypeError(QStringLiteral("%1.%2: expected %3, got %4")
+                         .arg(QLatin1String(_record), QLatin1String(key), QLatin1String(expected), QLatin1String(typeName(found))));
+}
+
+const Json *JsonFields::value(const char *key) const
+{
+    auto it = _object.find(key);
+    if (it == _object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+std::optional<QString> JsonFields::text(const char *key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        throw typeError(key, "text", *v);
+    return QString::fromStdString(v->get<std::string>());
+}
+
+std::optional<qint64> JsonFields::integer(const char *key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto n = v->get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            throw typeError(key, "integer in 64 bits", *v);
+        return static_cast<qint64>(n);
+    }
+    if (!v->is_number_integer())
+        throw typeError(key, "integer", *v);
+    return v->get<std::int64_t>();
+}
+
+std::optional<double> JsonFields::decimal(const char *key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_float())
+        throw typeError(key, "decimal", *v);
+    return v->get<double>();
+}
+
+std::optional<bool> JsonFields::flag(const char *key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        throw typeError(key, "flag", *v);
+    return v->get<bool>();
+}
+
+void JsonFields::checkArray(const char *key) const
+{
+    const Json *v = value(key);
+    if (v && !v->is_array())
+        throw typeError(key, "list", *v);
+}
+
+void JsonFields::checkObject(const char *key) const
+{
+    const Json *v = value(key);
+    if (v && !v->is_object())
+        throw typeError(key, "object", *v);
+}
+
+std::optional<Json> JsonFields::any(const char *key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        return std::nullopt;
+    return *v;
+}
