@@ -1,10 +1,15 @@
 #pragma once
 
+#include "services/local/logging_service.h"
+
 #include <QObject>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
-// The event to which guests identified by a client card are attributed.
-class ClientCardModel : public QObject
+// The event to which guests identified by a client card are attributed. Loads the stored choice
+// when created; the setters change memory only (callers that must persist call
+// ClientCardSettingsService themselves).
+class ClientCardModel : public QObject, private Loggable
 {
     Q_OBJECT
     Q_PROPERTY(QString eventId READ eventId WRITE setEventId NOTIFY eventIdChanged)
@@ -16,6 +21,9 @@ public:
     void setEventId(const QString &value);
     QString eventName() const { return _eventName; }
     void setEventName(const QString &value);
+
+    QCoro::Task<void> initValues();
+
 Q_SIGNALS:
     void eventIdChanged();
     void eventNameChanged();

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-// Whether the kiosk mode is on and its PIN; memory only, so a restart ends it.
+// Whether the kiosk mode is on and its PIN; memory only, so a restart ends it. Every set notifies.
 class KioskModel : public QObject
 {
     Q_OBJECT

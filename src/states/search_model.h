@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// The event the guest search looks in and the last search text; memory only.
+// The event the guest search looks in and the last search text; memory only. Every set
+// notifies, also when the value stays the same.
 class SearchModel : public QObject
 {
     Q_OBJECT

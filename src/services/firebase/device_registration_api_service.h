@@ -1,10 +1,19 @@
 #pragma once
 
-#include "services/local/logging_service.h"
+#include "services/quorvel/api_service.h"
+
+class AuthTokenService;
 
 // Push device registration requests.
-class DeviceRegistrationApiService : private Loggable
+class DeviceRegistrationApiService : private ApiService
 {
 public:
     DeviceRegistrationApiService();
+
+    // DELETE "push/firebase/devices" with {"token": device token}; the raw answer. The device
+    // token is sent, never logged.
+    QCoro::Task<HttpResponse> sendDeviceUnregistrationRequest(QString deviceToken);
+
+private:
+    AuthTokenService &_tokens;
 };

@@ -4,3 +4,9 @@ PermissionService::PermissionService()
     : Loggable(QStringLiteral("PermissionService"))
 {
 }
+
+QCoro::Task<bool> PermissionService::getBluetoothPermissions()
+{
+    log(QStringLiteral("getBluetoothPermissions(): false"));
+    co_return false;
+}

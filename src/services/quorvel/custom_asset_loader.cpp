@@ -1,0 +1,27 @@
+#include "custom_asset_loader.h"
+
+#include "di/locator.h"
+#include "platform/exceptions.h"
+#include "services/quorvel/localization_service.h"
+
+CustomAssetLoader::CustomAssetLoader()
+    : Loggable(QStringLiteral("CustomAssetLoader"))
+{
+}
+
+QCoro::Task<Json> CustomAssetLoader::load(QString, AppLocale locale)
+{
+    log(QStringLiteral("load(): locale: ") + locale.languageCode);
+    const QString text = co_await getIt<LocalizationService>().getTranslation(locale.languageCode);
+    log(QStringLiteral("load(): translation: ") + text);
+    try {
+        Json table = parseJson(text);
+        if (!table.is_object())
+            throw TypeError(QStringLiteral("translation table: expected an object, got %1").arg(QLatin1String(table.type_name())));
+        co_return table;
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("load(): Error: translation table unusable"));
+        logError(QStringLiteral("load(): Ex: ") + exceptionText(e));
+        co_return Json::object();
+    }
+}
