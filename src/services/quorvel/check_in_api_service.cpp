@@ -1,6 +1,109 @@
 #include "check_in_api_service.h"
 
-CheckInApiService::CheckInApiService()
-    : Loggable(QStringLiteral("CheckInApiService"))
+#include "di/locator.h"
+#include "services/local/auth_token_service.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+namespace {
+const QString visitorsPath = QStringLiteral("apiExtern/events/visitors/");
+
+// Signatures are images of a person's handwriting: they go to the server, not into the log.
+Json withoutSignatures(Json body)
 {
+    if (body.contains("agreements") && body["agreements"].is_array())
+        for (Json &agreement : body["agreements"])
+            if (agreement.is_object() && agreement.contains("signature") && agreement["signature"].is_string())
+                agreement["signature"] = "<" + std::to_string(agreement["signature"].get_ref<const std::string &>().size()) + " characters>";
+    return body;
+}
+} // namespace
+
+QString pathSegment(const QString &identifier)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+CheckInApiService::CheckInApiService()
+    : ApiService(QStringLiteral("CheckInApiService"))
+    , _tokens(getIt<AuthTokenService>())
+{
+}
+
+Json CheckInApiService::visitorInfoBody(const QString &qrData, const QString &eventId)
+{
+    Json body = Json::object();
+    body["data"] = qrData.toUtf8().toBase64().toStdString();
+    body["eventId"] = eventId.toStdString();
+    return body;
+}
+
+Json CheckInApiService::checkInOutBody(const CheckInOutList &list, bool autoCheckout,
+                                       const std::optional<QList<AgreementResult>> &agreements,
+                                       const std::optional<QString> &checkinId, qint64 checkinDateMs)
+{
+    Json body = Json::object();
+    body["origin"] = "app";
+    body["printLabels"] = true;
+    body["internalNote"] = "";
+    body["checkinDate"] = checkinDateMs;
+    body["checkinGuests"] = Json::array();
+    for (const CheckInOutGuest &guest : list.checkinGuests)
+        body["checkinGuests"].push_back(guest.toJson());
+    body["checkoutGuests"] = Json::array();
+    for (const CheckInOutGuest &guest : list.checkoutGuests)
+        body["checkoutGuests"].push_back(guest.toJson());
+    body["autoCheckout"] = autoCheckout;
+    if (agreements) {
+        body["agreements"] = Json::array();
+        for (const AgreementResult &agreement : *agreements)
+            body["agreements"].push_back(agreement.toJson());
+    } else {
+        body["agreements"] = nullptr;
+    }
+    body["checkinId"] = checkinId ? Json(checkinId->toStdString()) : Json(nullptr);
+    return body;
+}
+
+QCoro::Task<HttpResponse> CheckInApiService::post(QString operation, QString path, Json body, QString bodyForLog)
+{
+    const QString url = co_await serverAddress(path);
+    const AuthToken token = co_await _tokens.getAuthToken();
+    log(operation + QStringLiteral("(): Body: ") + bodyForLog);
+    co_return co_await send(operation, HttpRequest::withText("POST", url, bearerHeaders(token.accessToken), jsonToText(body)));
+}
+
+QCoro::Task<HttpResponse> CheckInApiService::requestVisitorInfoFromQrData(QString qrData, QString eventId)
+{
+    log(QStringLiteral("requestVisitorInfoFromQrData(): qrData: ") + qrData + QStringLiteral(", eventId: ") + eventId);
+    const Json body = visitorInfoBody(qrData, eventId);
+    co_return co_await post(QStringLiteral("requestVisitorInfoFromQrData"), visitorsPath + QStringLiteral("checkinInfos"), body,
+                            jsonToText(body));
+}
+
+QCoro::Task<HttpResponse> CheckInApiService::checkInOutVisitor(QString visitorId, CheckInOutList list, bool autoCheckout,
+                                                               std::optional<QList<AgreementResult>> agreements,
+                                                               std::optional<QString> checkinId)
+{
+    log(QStringLiteral("checkInOutVisitor(): visitorId: %1, checkin: %2, checkout: %3, autoCheckout: %4, agreements: %5, checkinId: %6")
+            .arg(visitorId)
+            .arg(list.checkinGuests.size())
+            .arg(list.checkoutGuests.size())
+            .arg(autoCheckout ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(agreements ? QString::number(agreements->size()) : QStringLiteral("null"))
+            .arg(checkinId.value_or(QStringLiteral("null"))));
+    const Json body = checkInOutBody(list, autoCheckout, agreements, checkinId, QDateTime::currentMSecsSinceEpoch());
+    co_return co_await post(QStringLiteral("checkInOutVisitor"), visitorsPath + pathSegment(visitorId) + QStringLiteral("/checkInOut"),
+                            body, jsonToText(withoutSignatures(body)));
+}
+
+QCoro::Task<HttpResponse> CheckInApiService::checkInTicket(QString visitorId, QString ticketId)
+{
+    log(QStringLiteral("checkInTicket(): visitorId: ") + visitorId + QStringLiteral(", ticketId: ") + ticketId);
+    Json body = Json::object();
+    body["checkInType"] = "TICKET";
+    body["ticketId"] = ticketId.toStdString();
+    co_return co_await post(QStringLiteral("checkInTicket"), visitorsPath + pathSegment(visitorId) + QStringLiteral("/checkInOut"), body,
+                            jsonToText(body));
 }

@@ -1,6 +1,352 @@
 #include "check_in_service.h"
 
+#include "di/locator.h"
+#include "entities/quorvel/json_fields.h"
+#include "platform/codecs.h"
+#include "platform/exceptions.h"
+#include "services/quorvel/check_in_api_service.h"
+#include "services/quorvel/localization_service.h"
+#include "states/client_card_model.h"
+
+#include <QDateTime>
+
+namespace {
+const QByteArray invalidTokenMarker = "invalid_token";
+
+// The answer as a JSON object. A body that is not one fails with the decoding error.
+Json decodeObject(const QByteArray &body)
+{
+    Json json = decodeJsonBody(body);
+    if (!json.is_object())
+        throw FormatException(QStringLiteral("Expected a JSON object, got %1").arg(QLatin1String(JsonFields::typeName(json))));
+    return json;
+}
+
+// A JSON value as the server's error fields are shown in logs and keys: texts bare, the
+// rest as JSON, absent as "null".
+QString valueText(const Json &object, const char *key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return QStringLiteral("null");
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return jsonToText(*it);
+}
+
+QString guestsText(const QList<CheckInOutGuest> &guests)
+{
+    Json list = Json::array();
+    for (const CheckInOutGuest &guest : guests)
+        list.push_back(guest.toJson());
+    return jsonToText(list);
+}
+
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+CheckInOutGuest requestGuest(qsizetype position)
+{
+    return position == 0 ? CheckInOutGuest::main() : CheckInOutGuest::escort(position - 1);
+}
+} // namespace
+
 CheckInService::CheckInService()
     : Loggable(QStringLiteral("CheckInService"))
+    , _api(getIt<CheckInApiService>())
+    , _clientCard(getIt<ClientCardModel>())
 {
+}
+
+QString CheckInService::translate(const QString &key)
+{
+    return getIt<LocalizationService>().translate(key);
+}
+
+void CheckInService::logResponse(const QString &operation, const HttpResponse &response) const
+{
+    log(operation + QStringLiteral("(): Response: %1 %2").arg(response.statusCode).arg(QString::fromUtf8(response.body)));
+}
+
+QCoro::Task<GuestInfo> CheckInService::getGuestInfoFromQrData(QString qrData)
+{
+    log(QStringLiteral("getGuestInfoFromQrData(): ") + qrData);
+    const HttpResponse response = co_await _api.requestVisitorInfoFromQrData(qrData, _clientCard.eventId());
+    logResponse(QStringLiteral("getGuestInfoFromQrData"), response);
+
+    if (response.body.contains(invalidTokenMarker)) {
+        logError(QStringLiteral("getGuestInfoFromQrData(): Error: Invalid Token."));
+        throw StationException(translate(QStringLiteral("SCANNER.ERROR.INVALID_TOKEN")));
+    }
+    const Json answer = decodeObject(response.body);
+    if (response.statusCode == 200) {
+        GuestInfo guest = GuestInfo::fromJson(answer);
+        log(QStringLiteral("getGuestInfoFromQrData(): ") + guest.toFormattedString());
+        co_return guest;
+    }
+    logError(QStringLiteral("getGuestInfoFromQrData(): Error: Getting guestInfo unsuccessfull."));
+    throw StationException(translate(QStringLiteral("SCANNER.ERROR.") + valueText(answer, "errorNumber")));
+}
+
+QString CheckInService::formatDate(std::optional<qint64> millisecondsSinceEpoch)
+{
+    if (!millisecondsSinceEpoch)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(*millisecondsSinceEpoch).toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+bool CheckInService::isEscortCheckedIn(const EscortInfo &escort) const
+{
+    const bool result = escort.checkedIn.value_or(false) && !escort.checkedOut.value_or(false);
+    log(QStringLiteral("isEscortCheckedIn(): number: %1, checkedIn: %2, checkedOut: %3 -> %4")
+            .arg(escort.number ? QString::number(*escort.number) : QStringLiteral("null"),
+                 escort.checkedIn ? flagText(*escort.checkedIn) : QStringLiteral("null"),
+                 escort.checkedOut ? flagText(*escort.checkedOut) : QStringLiteral("null"), flagText(result)));
+    return result;
+}
+
+GuestList CheckInService::getGuestList(const GuestInfo &guest) const
+{
+    log(QStringLiteral("getGuestList(): ") + guest.email.value_or(QString()));
+    const auto joinNames = [](const std::optional<QString> &first, const std::optional<QString> &last) {
+        return (first.value_or(QString()) + QLatin1Char(' ') + last.value_or(QString())).trimmed();
+    };
+    const auto ticketsOf = [](const std::optional<Ticket> &ticket, const std::optional<QList<Ticket>> &additional) {
+        QList<Ticket> tickets;
+        if (ticket)
+            tickets.append(*ticket);
+        if (additional)
+            tickets.append(*additional);
+        return tickets;
+    };
+
+    QString language;
+    if (guest.calucatedLanguage) {
+        if (!guest.calucatedLanguage->is_string())
+            throw TypeError(QStringLiteral("GuestInfo.calucatedLanguage: expected text, got %1")
+                                .arg(QLatin1String(JsonFields::typeName(*guest.calucatedLanguage))));
+        language = QString::fromStdString(guest.calucatedLanguage->get<std::string>());
+    }
+
+    GuestList list;
+    GuestListElement main;
+    main.name = joinNames(guest.firstName, guest.lastName);
+    if (main.name.isEmpty())
+        main.name = guest.email.value_or(QString());
+    main.email = guest.email.value_or(QString());
+    main.company = guest.company.value_or(QString());
+    main.position = guest.position.value_or(QString());
+    main.age = guest.age ? QString::number(*guest.age) : QString();
+    main.birthday = formatDate(guest.birthday);
+    main.language = language;
+    main.checkedIn = guest.mainGuestCheckedIn.value_or(false) && !guest.mainGuestCheckedOut.value_or(false);
+    main.presenceCount = guest.mainGuestPresentDates ? int(guest.mainGuestPresentDates->size()) : 0;
+    main.presentDates = guest.mainGuestPresentDates;
+    main.tickets = ticketsOf(guest.ticket, guest.additionalTickets);
+    if (!main.tickets.isEmpty())
+        main.seat = main.tickets.first().chair;
+    list.append(main);
+
+    for (const EscortInfo &escort : guest.escortPersons.value_or(QList<EscortInfo>())) {
+        GuestListElement element;
+        element.name = joinNames(escort.firstName, escort.lastName);
+        if (escort.birthday) {
+            if (!escort.birthday->is_number_integer())
+                throw TypeError(QStringLiteral("EscortInfo.birthday: expected integer, got %1")
+                                    .arg(QLatin1String(JsonFields::typeName(*escort.birthday))));
+            element.birthday = formatDate(escort.birthday->get<qint64>());
+        }
+        element.language = language;
+        element.checkedIn = isEscortCheckedIn(escort);
+        element.isEscort = true;
+        if (escort.number)
+            element.escortNumber = *escort.number + 1;
+        element.presenceCount = escort.presentDates ? int(escort.presentDates->size()) : 0;
+        element.presentDates = escort.presentDates;
+        element.tickets = ticketsOf(escort.ticket, escort.additionalTickets);
+        if (!element.tickets.isEmpty())
+            element.seat = element.tickets.first().chair;
+        list.append(element);
+    }
+    return list;
+}
+
+CheckInOutList CheckInService::buildCheckInAndOutLists(const GuestList &guestList, bool checkIn, bool checkOut, bool mainOnly,
+                                                       bool force) const
+{
+    CheckInOutList lists;
+    const qsizetype count = mainOnly ? qMin<qsizetype>(1, guestList.size()) : guestList.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool checkedIn = guestList[i].checkedIn;
+        if (checkIn && (!checkedIn || force))
+            lists.checkinGuests.append(requestGuest(i));
+        else if (checkedIn && checkOut)
+            lists.checkoutGuests.append(requestGuest(i));
+    }
+    log(QStringLiteral("buildCheckInAndOutLists(): checkinGuests: ") + guestsText(lists.checkinGuests)
+        + QStringLiteral(", checkoutGuests: ") + guestsText(lists.checkoutGuests));
+    return lists;
+}
+
+CheckInOutList CheckInService::buildSelectedCheckInLists(const GuestList &guestList) const
+{
+    CheckInOutList lists;
+    for (qsizetype i = 0; i < guestList.size(); ++i)
+        if (guestList[i].selected && !guestList[i].checkedIn)
+            lists.checkinGuests.append(requestGuest(i));
+    log(QStringLiteral("buildSelectedCheckInLists(): checkinGuests: ") + guestsText(lists.checkinGuests));
+    return lists;
+}
+
+CheckInOutList CheckInService::buildSelectedCheckOutLists(const GuestList &guestList) const
+{
+    CheckInOutList lists;
+    for (qsizetype i = 0; i < guestList.size(); ++i)
+        if (guestList[i].selected && guestList[i].checkedIn)
+            lists.checkoutGuests.append(requestGuest(i));
+    log(QStringLiteral("buildSelectedCheckOutLists(): checkoutGuests: ") + guestsText(lists.checkoutGuests));
+    return lists;
+}
+
+CheckInOutList CheckInService::buildSelectedAutoCheckOutLists(const GuestList &guestList) const
+{
+    CheckInOutList lists;
+    for (qsizetype i = 0; i < guestList.size(); ++i)
+        if (guestList[i].selected)
+            lists.checkinGuests.append(requestGuest(i));
+    log(QStringLiteral("buildSelectedAutoCheckOutLists(): checkinGuests: ") + guestsText(lists.checkinGuests));
+    return lists;
+}
+
+QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, bool checkIn, bool checkOut, bool mainOnly, QString visitorId,
+                                                   AgreementResults agreements, std::optional<QString> checkinId)
+{
+    log(QStringLiteral("checkInGuests(): checkIn: %1, checkOut: %2, mainOnly: %3, visitorId: %4")
+            .arg(flagText(checkIn), flagText(checkOut), flagText(mainOnly), visitorId));
+    const CheckInOutList lists = buildCheckInAndOutLists(guestList, checkIn, checkOut, mainOnly, false);
+    const bool proceed = (lists.canCheckIn() && checkIn) || (lists.canCheckOut() && checkOut)
+        || (lists.canCheckInOrOut() && checkIn && checkOut);
+    if (!proceed) {
+        QString message = QStringLiteral("Gast ist bereits ");
+        if (checkIn)
+            message += QStringLiteral("ein");
+        if (checkIn && checkOut)
+            message += QStringLiteral(" oder ");
+        if (checkOut)
+            message += QStringLiteral("aus");
+        message += QStringLiteral("gecheckt.");
+        throw StationException(message);
+    }
+    co_return co_await checkInOutList(lists, visitorId, false, agreements, checkinId);
+}
+
+QCoro::Task<QString> CheckInService::autoCheckOut(GuestList guestList, bool mainOnly, QString visitorId, AgreementResults agreements,
+                                                  std::optional<QString> checkinId)
+{
+    log(QStringLiteral("autoCheckOut(): mainOnly: %1, visitorId: %2").arg(flagText(mainOnly), visitorId));
+    // Everybody in scope is sent for check-in again; the server's automatic check-out does the rest.
+    const CheckInOutList lists = buildCheckInAndOutLists(guestList, true, false, mainOnly, true);
+    if (!lists.canCheckIn())
+        throw StationException(translate(QStringLiteral("SCANNER.ERROR.GUEST_ALREADY_CHECKED_IN")));
+    co_return co_await checkInOutList(lists, visitorId, true, agreements, checkinId);
+}
+
+QCoro::Task<QString> CheckInService::checkInSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
+                                                           std::optional<QString> checkinId)
+{
+    log(QStringLiteral("checkInSelectedGuests(): ") + visitorId);
+    const CheckInOutList lists = buildSelectedCheckInLists(guestList);
+    if (!lists.canCheckIn())
+        throw StationException(translate(QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_IN")));
+    co_return co_await checkInOutList(lists, visitorId, false, agreements, checkinId);
+}
+
+QCoro::Task<QString> CheckInService::checkOutSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
+                                                            std::optional<QString> checkinId)
+{
+    log(QStringLiteral("checkOutSelectedGuests(): ") + visitorId);
+    const CheckInOutList lists = buildSelectedCheckOutLists(guestList);
+    if (!lists.canCheckOut())
+        throw StationException(translate(QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_OUT")));
+    co_return co_await checkInOutList(lists, visitorId, false, agreements, checkinId);
+}
+
+QCoro::Task<QString> CheckInService::autoCheckOutSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
+                                                                std::optional<QString> checkinId)
+{
+    log(QStringLiteral("autoCheckOutSelectedGuests(): ") + visitorId);
+    const CheckInOutList lists = buildSelectedAutoCheckOutLists(guestList);
+    if (!lists.canCheckIn())
+        throw StationException(translate(QStringLiteral("SCANNER.ERROR.NO_SELECTION")));
+    co_return co_await checkInOutList(lists, visitorId, true, agreements, checkinId);
+}
+
+QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString visitorId, bool autoCheckout,
+                                                    AgreementResults agreements, std::optional<QString> checkinId)
+{
+    QStringList agreementTexts;
+    for (const AgreementResult &agreement : agreements.value_or(QList<AgreementResult>()))
+        agreementTexts.append(agreement.toLogText());
+    log(QStringLiteral("checkInOutList(): checkin: %1, checkout: %2, visitorId: %3, autoCheckout: %4, agreements: %5")
+            .arg(list.checkinGuests.size())
+            .arg(list.checkoutGuests.size())
+            .arg(visitorId, flagText(autoCheckout), agreementTexts.join(QStringLiteral(", "))));
+
+    const HttpResponse response = co_await _api.checkInOutVisitor(visitorId, list, autoCheckout, agreements, checkinId);
+    logResponse(QStringLiteral("checkInOutList"), response);
+
+    if (response.body.contains(invalidTokenMarker))
+        throw StationException(translate(QStringLiteral("SCANNER.ERROR.INVALID_TOKEN")));
+    const Json answer = decodeObject(response.body);
+    const JsonFields fields(answer, "CheckInOutResponse");
+    if (response.statusCode == 200) {
+        const Json *labelAsset = fields.value("labelAsset");
+        if (!labelAsset)
+            co_return QString();
+        const JsonFields label(*labelAsset, "CheckInOutResponse.labelAsset");
+        const std::optional<QString> path = label.text("defaultImagePath");
+        if (!path)
+            throw TypeError(QStringLiteral("CheckInOutResponse.labelAsset.defaultImagePath: expected text, got nothing"));
+        co_return *path;
+    }
+    logError(QStringLiteral("checkInOutList(): Error: CheckInOut was unsuccessfull"));
+    logError(QStringLiteral("checkInOutList(): Error: ") + valueText(answer, "error"));
+    logError(QStringLiteral("checkInOutList(): Typ: ") + valueText(answer, "errorType"));
+    logError(QStringLiteral("checkInOutList(): Message: ") + valueText(answer, "errorMessage"));
+    const std::optional<QString> message = fields.text("errorMessage");
+    if (!message)
+        throw TypeError(QStringLiteral("CheckInOutResponse.errorMessage: expected text, got nothing"));
+    throw StationException(translate(*message));
+}
+
+QCoro::Task<TicketCheckinResponse> CheckInService::checkinTicket(QString visitorId, QString ticketId)
+{
+    log(QStringLiteral("checkinTicket()"));
+    const HttpResponse response = co_await _api.checkInTicket(visitorId, ticketId);
+    logResponse(QStringLiteral("checkinTicket"), response);
+
+    if (response.body.contains(invalidTokenMarker))
+        throw StationException(translate(QStringLiteral("SCANNER.ERROR.INVALID_TOKEN")));
+    // Deliberately broad: any mention of "error" (also inside a label text) refuses the ticket.
+    if (response.body.contains("error"))
+        throw StationException(QStringLiteral("Ticket could not be checked in."));
+    const Json answer = decodeObject(response.body);
+    if (response.statusCode == 200) {
+        try {
+            co_return TicketCheckinResponse::fromJson(answer);
+        } catch (const QuorvelError &e) {
+            logError(QStringLiteral("checkInOutList(): Conversion Error: mapping res onto TicketCheckinResponse was unsuccessfull."));
+            logError(QStringLiteral("checkInOutList(): Error: ") + e.text());
+            throw StationException(QStringLiteral("Error: Ticket konnte nicht ausgewertet werden."));
+        }
+    }
+    logError(QStringLiteral("checkInOutList(): Error: CheckInOut was unsuccessfull"));
+    logError(QStringLiteral("checkInOutList(): Typ: ") + valueText(answer, "errorType"));
+    logError(QStringLiteral("checkInOutList(): Message: ") + valueText(answer, "errorMessage"));
+    // An answer without "error" in it carries no message; say plainly that the ticket was refused
+    // rather than showing a blank failure.
+    const std::optional<QString> message = JsonFields(answer, "TicketCheckinResponse").text("errorMessage");
+    throw StationException(message && !message->isEmpty() ? *message : QStringLiteral("Ticket could not be checked in."));
 }

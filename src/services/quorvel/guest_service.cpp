@@ -1,6 +1,41 @@
 #include "guest_service.h"
 
+#include "di/locator.h"
+#include "entities/quorvel/json_fields.h"
+#include "platform/codecs.h"
+#include "services/local/auth_token_service.h"
+#include "services/quorvel/check_in_api_service.h"
+
 GuestService::GuestService()
-    : Loggable(QStringLiteral("GuestService"))
+    : ApiService(QStringLiteral("GuestService"))
+    , _tokens(getIt<AuthTokenService>())
 {
+}
+
+QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString searchText)
+{
+    log(QStringLiteral("searchGuests(): eventId: ") + eventId + QStringLiteral(", name: ") + searchText);
+    const QString url = co_await serverAddress(QStringLiteral("apiExtern/events/") + pathSegment(eventId) + QStringLiteral("/visitors/search"));
+    const AuthToken token = co_await _tokens.getAuthToken();
+
+    Json body = Json::object();
+    body["status"] = Json::array({"CONFIRMED", "APPEARED", "OPEN", "ADDED", "INVITED", "DECLINED"});
+    body["name"] = searchText.toStdString();
+    body["paging"] = Json::object({{"perPage", 9999}});
+
+    const HttpResponse response =
+        co_await send(QStringLiteral("searchGuests"), HttpRequest::withText("POST", url, bearerHeaders(token.accessToken), jsonToText(body)));
+    log(QStringLiteral("searchGuests(): Status: %1, Body: %2").arg(response.statusCode).arg(QString::fromUtf8(response.body)));
+
+    const Json answer = decodeJsonBody(response.body);
+    const JsonFields fields(answer, "GuestSearchResult");
+    const Json *items = fields.value("items");
+    if (!items)
+        throw TypeError(QStringLiteral("GuestSearchResult.items: expected list, got nothing"));
+    if (!items->is_array())
+        throw fields.typeError("items", "list", *items);
+    QList<Guest> guests;
+    for (const Json &item : *items)
+        guests.append(Guest::fromJson(item));
+    co_return guests;
 }
