@@ -5,6 +5,7 @@
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/keychain_credential_store.h"
+#include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
 #include "platform/settings_key_value_store.h"
 
@@ -14,4 +15,5 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<KeyValueStore>([] { return std::make_unique<SettingsKeyValueStore>(); });
     locator.registerLazySingleton<CredentialStore>([] { return std::make_unique<KeychainCredentialStore>(); });
     locator.registerLazySingleton<HttpClient>([] { return std::make_unique<NetworkHttpClient>(); });
+    locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
 }

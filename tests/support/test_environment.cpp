@@ -5,6 +5,7 @@
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
 #include "platform/network_http_client.h"
+#include "recording_audio_player.h"
 #include "services/local/logging_service.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ TestEnvironment::TestEnvironment(Http http)
     Locator &locator = Locator::instance();
     locator.registerSingleton<KeyValueStore>(std::make_unique<MemoryKeyValueStore>());
     locator.registerSingleton<CredentialStore>(std::make_unique<MemoryCredentialStore>());
+    locator.registerSingleton<AudioPlayerFactory>(std::make_unique<RecordingAudioPlayerFactory>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
     else

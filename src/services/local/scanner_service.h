@@ -1,10 +1,41 @@
 #pragma once
 
+#include "entities/checkin/check_in_records.h"
+#include "entities/checkin/scan_result.h"
+#include "entities/quorvel/agreement/agreement.h"
 #include "services/local/logging_service.h"
 
-// Runs one scanned text through the check-in pipeline.
+#include <QList>
+#include <optional>
+
+class CheckInService;
+class NavigationService;
+class ScannerInputService;
+class ScannerSettingsService;
+
+// The one path from a scanned text to a check-in result. Every outcome, failures included,
+// comes back as a ScanResult; only the cases that send the user to the guest's details return
+// nothing. Keeps no state between scans.
 class ScannerService : private Loggable
 {
 public:
+    static inline const QString valueCardPrefix = QStringLiteral("T:");
+    static inline const QString clientCardPrefix = QStringLiteral("ac:");
+
     ScannerService();
+
+    // agreements: given only when the screen re-submits the same text after the agreement
+    // overlay. explicitGuest: the person to act on, instead of the one the text names.
+    // Never fails.
+    QCoro::Task<std::optional<ScanResult>> submitScan(QString qrData, std::optional<QList<AgreementResult>> agreements = std::nullopt,
+                                                      std::optional<ExplicitGuest> explicitGuest = std::nullopt);
+
+    void navigateToGuestDetails(const QString &visitorId);
+    void navigateToGuestDetailsInWeb(const QString &visitorId);
+
+private:
+    ScannerSettingsService &_settings;
+    ScannerInputService &_input;
+    CheckInService &_checkIn;
+    NavigationService &_navigation;
 };

@@ -71,9 +71,11 @@ inline QByteArray partyJson(bool mainIn, const QList<bool> &escortsIn, const QBy
     guest["escortPersons"] = Json::array();
     for (qsizetype i = 0; i < escortsIn.size(); ++i)
         guest["escortPersons"].push_back(Json::object({{"number", i}, {"checkedIn", escortsIn[i]}, {"checkedOut", false}}));
-    if (!extra.isEmpty())
-        for (auto &[key, value] : decodeJsonBody(extra).items())
+    if (!extra.isEmpty()) {
+        const Json overrides = decodeJsonBody(extra);
+        for (const auto &[key, value] : overrides.items())
             guest[key] = value;
+    }
     return QByteArray::fromStdString(guest.dump());
 }
 
