@@ -74,8 +74,10 @@ QCoro::Task<void> AccountService::setAccount(QString accountId)
         // The store's copy changes at once; awaiting these costs nothing and keeps their
         // failures (there are none today) from vanishing.
         co_await _agencySettings.setAgencySettings(agency);
-        // The attribution event belongs to the old account.
-        co_await _clientCardSettings.setClientCardSettings(ClientCardSettings{});
+        // The attribution event belongs to the old account. (A named local: GCC 12 mishandles
+        // brace-initialised temporaries inside co_await expressions.)
+        const ClientCardSettings noEvent;
+        co_await _clientCardSettings.setClientCardSettings(noEvent);
     } catch (const std::exception &e) {
         logError(QStringLiteral("setAccount(): Error: Failed to switch account!"));
         logError(QStringLiteral("setAccount(): Ex: ") + exceptionText(e));

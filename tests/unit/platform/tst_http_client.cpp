@@ -24,8 +24,8 @@ public:
     QCoro::Task<HttpResponse> search(QString token, QString text)
     {
         const QString url = co_await serverAddress(QStringLiteral("apiExtern/events/42/visitors/search?x=a b"));
-        co_return co_await send(QStringLiteral("search"),
-                                HttpRequest::withText("POST", url, bearerHeaders(token), QStringLiteral(R"({"name":"%1"})").arg(text)));
+        HttpRequest request = HttpRequest::withText("POST", url, bearerHeaders(token), QStringLiteral(R"({"name":"%1"})").arg(text));
+        co_return co_await send(QStringLiteral("search"), std::move(request));
     }
 };
 

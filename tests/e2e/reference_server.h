@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The bundled reference server as a child process, on a free loopback port with fresh sample
+// data in a temporary folder. Its CA is trusted process-wide once it has started.
+class ReferenceServer
+{
+public:
+    ReferenceServer();
+    ~ReferenceServer();
+
+    // Starts the server and waits until it listens; false (with the reason in error()) otherwise.
+    bool start();
+    QString baseUrl() const { return _baseUrl; }
+    QString caPath() const { return _caPath; }
+    QString error() const { return _error; }
+    // Everything the server printed (its request log included).
+    QString output();
+
+private:
+    QTemporaryDir _data;
+    QProcess _process;
+    QString _baseUrl;
+    QString _caPath;
+    QString _error;
+    QByteArray _output;
+};
