@@ -9,6 +9,9 @@ data=${QUORVEL_DEMO_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/quorvel-demo}
 port=${QUORVEL_DEMO_PORT:-8443}
 
 "$root/scripts/install-deps.sh"
+
+# Clones in other folders share the compiler cache.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja -DQUORVEL_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target quorvel-checkin quorvel-server
 

@@ -8,6 +8,9 @@ build=${QUORVEL_BUILD_DIR:-$root/build}
 
 "$root/scripts/install-deps.sh"
 
+# Clones in other folders share the compiler cache.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 

@@ -25,6 +25,26 @@ TypeError JsonFields::typeError(const char *key, const char *expected, const Jso
                          .arg(QLatin1String(_record), QLatin1String(key), QLatin1String(expected), QLatin1String(typeName(found))));
 }
 
+const Json &JsonFields::requiredObject(const char *key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        throw TypeError(QStringLiteral("%1.%2: expected object, got nothing").arg(QLatin1String(_record), QLatin1String(key)));
+    if (!v->is_object())
+        throw typeError(key, "object", *v);
+    return *v;
+}
+
+const Json &JsonFields::requiredArray(const char *key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        throw TypeError(QStringLiteral("%1.%2: expected list, got nothing").arg(QLatin1String(_record), QLatin1String(key)));
+    if (!v->is_array())
+        throw typeError(key, "list", *v);
+    return *v;
+}
+
 const Json *JsonFields::value(const char *key) const
 {
     auto it = _object.find(key);

@@ -27,6 +27,9 @@ public:
     // Type-checked only: a list or an object whose content is not read.
     void checkArray(const char *key) const;
     void checkObject(const char *key) const;
+    // Present, not null, and of that kind; anything else fails the record.
+    const Json &requiredObject(const char *key) const;
+    const Json &requiredArray(const char *key) const;
     // Any JSON value, kept as it is.
     std::optional<Json> any(const char *key) const;
 

@@ -1,7 +1,7 @@
 #include "event_service.h"
 
 #include "di/locator.h"
-#include "entities/quorvel/record_checks.h"
+#include "entities/quorvel/json_fields.h"
 #include "services/local/auth_token_service.h"
 
 EventService::EventService()
@@ -24,9 +24,9 @@ QCoro::Task<QList<Event>> EventService::getEvents(bool onlyAccountCheckin)
     log(QStringLiteral("getEvents(): Body: ") + QString::fromUtf8(response.body));
 
     const Json answer = decodeJsonBody(response.body);
-    RecordChecks::requireObject(answer, "EventSearchResult");
+    const JsonFields result(answer, "EventSearchResult");
     QList<Event> events;
-    for (const Json &item : RecordChecks::requiredArray(answer, "EventSearchResult", "items"))
+    for (const Json &item : result.requiredArray("items"))
         events.append(Event::fromJson(item));
     co_return events;
 }

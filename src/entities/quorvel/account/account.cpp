@@ -1,43 +1,41 @@
 #include "account.h"
 
-#include "entities/quorvel/record_checks.h"
-
-using namespace RecordChecks;
+#include "entities/quorvel/json_fields.h"
 
 Agency Agency::fromJson(const Json &json)
 {
-    requireObject(json, "Agency");
-    optText(json, "Agency", "id");
+    const JsonFields f(json, "Agency");
+    f.text("id");
     Agency agency;
-    agency.displayName = optText(json, "Agency", "displayName").value_or(QString());
-    agency.internalName = optText(json, "Agency", "internalName").value_or(QString());
+    agency.displayName = f.text("displayName").value_or(QString());
+    agency.internalName = f.text("internalName").value_or(QString());
     return agency;
 }
 
 Account Account::fromJson(const Json &json)
 {
-    requireObject(json, "Account");
+    const JsonFields f(json, "Account");
     Account account;
-    account.id = optText(json, "Account", "id").value_or(QString());
-    account.agency = Agency::fromJson(requiredObject(json, "Account", "agency"));
-    account.userRole = optText(json, "Account", "userRole").value_or(QString());
-    optText(json, "Account", "firstName");
-    optText(json, "Account", "lastName");
-    optBool(json, "Account", "newLogin");
-    optBool(json, "Account", "activated");
+    account.id = f.text("id").value_or(QString());
+    account.agency = Agency::fromJson(f.requiredObject("agency"));
+    account.userRole = f.text("userRole").value_or(QString());
+    f.text("firstName");
+    f.text("lastName");
+    f.flag("newLogin");
+    f.flag("activated");
     return account;
 }
 
 UserInfo UserInfo::fromJson(const Json &json)
 {
-    requireObject(json, "UserInfo");
-    optText(json, "UserInfo", "id");
-    optText(json, "UserInfo", "origin");
+    const JsonFields f(json, "UserInfo");
+    f.text("id");
+    f.text("origin");
     UserInfo info;
-    info.currentAccount = Account::fromJson(requiredObject(json, "UserInfo", "currentAccount"));
-    optInt(json, "UserInfo", "validAccounts");
-    optBool(json, "UserInfo", "systemAdmin");
-    optBool(json, "UserInfo", "onboardingTeam");
-    optBool(json, "UserInfo", "tfaEnabled");
+    info.currentAccount = Account::fromJson(f.requiredObject("currentAccount"));
+    f.integer("validAccounts");
+    f.flag("systemAdmin");
+    f.flag("onboardingTeam");
+    f.flag("tfaEnabled");
     return info;
 }

@@ -1,30 +1,27 @@
 #include "event.h"
 
-#include "entities/quorvel/record_checks.h"
-
-using namespace RecordChecks;
+#include "entities/quorvel/json_fields.h"
 
 Event Event::fromJson(const Json &json)
 {
-    static constexpr const char *R = "Event";
-    requireObject(json, R);
+    const JsonFields f(json, "Event");
     Event event;
-    event.id = optText(json, R, "id").value_or(QString());
-    event.displayName = optText(json, R, "displayName").value_or(QString());
-    optText(json, R, "internalName");
-    optText(json, R, "sortOrder");
-    event.status = optText(json, R, "status").value_or(QString());
-    optText(json, R, "eventType");
-    optBool(json, R, "isPayedEvent");
-    event.visibility = optText(json, R, "visibility").value_or(QString());
-    optInt(json, R, "maxVisitor");
-    event.useDate = optBool(json, R, "useDate");
-    event.startDate = optInt(json, R, "startDate");
-    event.endDate = optInt(json, R, "endDate");
-    optInt(json, R, "registrationUntil");
-    optInt(json, R, "registrationFrom");
-    optInt(json, R, "deletetionDate");
-    optBool(json, R, "useLocation");
-    optObject(json, R, "statistic");
+    event.id = f.text("id").value_or(QString());
+    event.displayName = f.text("displayName").value_or(QString());
+    f.text("internalName");
+    f.text("sortOrder");
+    event.status = f.text("status").value_or(QString());
+    f.text("eventType");
+    f.flag("isPayedEvent");
+    event.visibility = f.text("visibility").value_or(QString());
+    f.integer("maxVisitor");
+    event.useDate = f.flag("useDate");
+    event.startDate = f.integer("startDate");
+    event.endDate = f.integer("endDate");
+    f.integer("registrationUntil");
+    f.integer("registrationFrom");
+    f.integer("deletetionDate");
+    f.flag("useLocation");
+    f.checkObject("statistic");
     return event;
 }

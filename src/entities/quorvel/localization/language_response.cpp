@@ -1,21 +1,18 @@
 #include "language_response.h"
 
-#include "entities/quorvel/record_checks.h"
+#include "entities/quorvel/json_fields.h"
 
 #include <QStringList>
 
-using namespace RecordChecks;
-
 LanguageResponse LanguageResponse::fromJson(const Json &json)
 {
-    static constexpr const char *R = "LanguageResponse";
-    requireObject(json, R);
-    optText(json, R, "id");
-    optInt(json, R, "created");
-    optInt(json, R, "lastModified");
-    optText(json, R, "code");
-    optInt(json, R, "sortOder");
-    return LanguageResponse{optText(json, R, "languageCode")};
+    const JsonFields f(json, "LanguageResponse");
+    f.text("id");
+    f.integer("created");
+    f.integer("lastModified");
+    f.text("code");
+    f.integer("sortOder");
+    return LanguageResponse{f.text("languageCode")};
 }
 
 QString AppLocale::toString() const
