@@ -2,6 +2,8 @@
 
 #include "di/locator.h"
 #include "platform/credential_store.h"
+#include "platform/cups_print_system.h"
+#include "platform/desktop_label_printer_driver.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/keychain_credential_store.h"
@@ -16,4 +18,6 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<CredentialStore>([] { return std::make_unique<KeychainCredentialStore>(); });
     locator.registerLazySingleton<HttpClient>([] { return std::make_unique<NetworkHttpClient>(); });
     locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
+    locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });
+    locator.registerLazySingleton<LabelPrinterDriver>([] { return std::make_unique<DesktopLabelPrinterDriver>(); });
 }

@@ -1,16 +1,28 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "entities/settings/brother_settings.h"
+#include "services/local/logging_service.h"
 
-// The label printer settings in use.
-class BrotherModel : public QObject
+#include <QObject>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The label printer settings in use. Loads the stored settings once when created.
+class BrotherModel : public QObject, private Loggable
 {
     Q_OBJECT
 public:
     explicit BrotherModel(QObject *parent = nullptr);
 
+    // Empty until the stored settings were read (or when they could not be read).
+    const std::optional<BrotherSettings> &settings() const { return _settings; }
+    void setSettings(BrotherSettings settings);
+
+    QCoro::Task<void> initValues();
+
+Q_SIGNALS:
+    void settingsChanged();
 
 private:
-    // Filled in with the settings it mirrors.
+    std::optional<BrotherSettings> _settings;
 };

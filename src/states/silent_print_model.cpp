@@ -1,6 +1,50 @@
 #include "silent_print_model.h"
 
+#include "di/locator.h"
+#include "platform/exceptions.h"
+#include "services/settings/print_settings_service.h"
+
 SilentPrintModel::SilentPrintModel(QObject *parent)
     : QObject(parent)
+    , Loggable(QStringLiteral("SilentPrintModel"))
 {
+    log(QStringLiteral("SettingsModel()"));
+    // Not waited for: until it ends the model holds no printer.
+    initValues();
+}
+
+QCoro::Task<void> SilentPrintModel::initValues()
+{
+    log(QStringLiteral("initValues()"));
+    try {
+        PrintSettings settings = co_await getIt<PrintSettingsService>().getPrintSettings();
+        _settings = std::move(settings);
+        Q_EMIT settingsChanged();
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("initValues(): Error: Failed to load print settings"));
+        logError(QStringLiteral("initValues(): Ex: ") + exceptionText(e));
+    }
+}
+
+void SilentPrintModel::setSettings(PrintSettings settings)
+{
+    _settings = settings;
+    save(std::move(settings));
+    Q_EMIT settingsChanged();
+}
+
+void SilentPrintModel::forgetPrinter()
+{
+    _settings.printer.reset();
+    Q_EMIT settingsChanged();
+}
+
+QCoro::Task<void> SilentPrintModel::save(PrintSettings settings)
+{
+    try {
+        co_await getIt<PrintSettingsService>().setPrintSettings(std::move(settings));
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("save(): Error: Failed to save print settings"));
+        logError(QStringLiteral("save(): Ex: ") + exceptionText(e));
+    }
 }

@@ -1,16 +1,32 @@
 #pragma once
 
+#include "entities/settings/print_settings.h"
+#include "services/local/logging_service.h"
+
 #include <QObject>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
-// The printer chosen for printing without a dialogue.
-class SilentPrintModel : public QObject
+// The printer chosen for printing without a dialogue. Loads the stored choice when created;
+// setting new settings stores them (not waited for) and notifies.
+class SilentPrintModel : public QObject, private Loggable
 {
     Q_OBJECT
 public:
     explicit SilentPrintModel(QObject *parent = nullptr);
 
+    const PrintSettings &settings() const { return _settings; }
+    void setSettings(PrintSettings settings);
+    // Drops the printer from memory only: the stored choice comes back at the next start.
+    void forgetPrinter();
+
+    QCoro::Task<void> initValues();
+
+Q_SIGNALS:
+    void settingsChanged();
 
 private:
-    // Filled in with the settings it mirrors.
+    QCoro::Task<void> save(PrintSettings settings);
+
+    PrintSettings _settings;
 };

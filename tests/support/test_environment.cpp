@@ -2,6 +2,8 @@
 
 #include "di/locator.h"
 #include "fake_http_client.h"
+#include "fake_label_printer_driver.h"
+#include "fake_print_system.h"
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
 #include "platform/network_http_client.h"
@@ -31,6 +33,8 @@ TestEnvironment::TestEnvironment(Http http)
     locator.registerSingleton<KeyValueStore>(std::make_unique<MemoryKeyValueStore>());
     locator.registerSingleton<CredentialStore>(std::make_unique<MemoryCredentialStore>());
     locator.registerSingleton<AudioPlayerFactory>(std::make_unique<RecordingAudioPlayerFactory>());
+    locator.registerSingleton<PrintSystem>(std::make_unique<FakePrintSystem>());
+    locator.registerSingleton<LabelPrinterDriver>(std::make_unique<FakeLabelPrinterDriver>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
     else

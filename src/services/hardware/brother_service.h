@@ -1,10 +1,30 @@
 #pragma once
 
+#include "platform/label_printer_driver.h"
 #include "services/local/logging_service.h"
 
-// Prints PDFs on label printers.
+#include <QByteArray>
+#include <qcoro/qcorotask.h>
+
+struct BrotherSettings;
+class LabelPrinterDriver;
+class SnackbarService;
+
+// Prints PDFs page by page on a label printer through the label printer driver, with the settings
+// of BrotherModel. Tells the user the outcome itself.
 class BrotherService : private Loggable
 {
 public:
     BrotherService();
+
+    QCoro::Task<void> printPDF(QByteArray bytes);
+
+    // Discovery: fills the record with the stored address, model and label index when the driver
+    // finds printers of the stored model. Failures are logged and leave the record as it was.
+    QCoro::Task<LabelPrinterSettings> getNetPrinters(LabelPrinterSettings record, BrotherSettings settings);
+    QCoro::Task<LabelPrinterSettings> getBluetoothPrinters(LabelPrinterSettings record, BrotherSettings settings);
+
+private:
+    LabelPrinterDriver &_driver;
+    SnackbarService &_snackbar;
 };

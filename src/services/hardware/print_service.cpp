@@ -1,6 +1,199 @@
 #include "print_service.h"
 
-PrintService::PrintService()
-    : Loggable(QStringLiteral("PrintService"))
+#include "di/locator.h"
+#include "platform/exceptions.h"
+#include "platform/print_system.h"
+#include "services/hardware/brother_service.h"
+#include "services/local/auth_token_service.h"
+#include "services/local/snackbar_service.h"
+#include "services/settings/scanner_settings_service.h"
+#include "states/silent_print_model.h"
+
+#include <algorithm>
+
+namespace {
+const QString jobName = QStringLiteral("Document");
+const QString noDocument = QStringLiteral("Kein Namenschild zum drucken verfügbar");
+
+// A PDF is binary and can be large: the log names it and its size. Anything else (a web page,
+// an error text) is logged as text, cut at a length that still shows what it was.
+QString bodyForLog(const QByteArray &body)
 {
+    if (body.startsWith("%PDF"))
+        return QStringLiteral("PDF document, %1 bytes").arg(body.size());
+    constexpr qsizetype keep = 2000;
+    if (body.size() <= keep)
+        return QString::fromUtf8(body);
+    return QString::fromUtf8(body.left(keep)) + QStringLiteral("... (%1 bytes)").arg(body.size());
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+PrintService::PrintService()
+    : ApiService(QStringLiteral("PrintService"))
+    , _tokens(getIt<AuthTokenService>())
+    , _snackbar(getIt<SnackbarService>())
+    , _scannerSettings(getIt<ScannerSettingsService>())
+    , _printSystem(getIt<PrintSystem>())
+{
+}
+
+bool PrintService::looksLikeDocument(const QByteArray &body)
+{
+    return !body.contains("doctype");
+}
+
+QCoro::Task<void> PrintService::printUsingAppSettings(QString url, bool useAuth)
+{
+    log(QStringLiteral("printUsingAppSettings(): url: ") + url + QStringLiteral(", useAuth: ") + yesNo(useAuth));
+    // Checked and set before the first wait, so two quick requests cannot both pass.
+    if (_printing) {
+        _snackbar.showSnackBar(QStringLiteral("Es läuft bereits ein Druckprozess"), true);
+        co_return;
+    }
+    _printing = true;
+    try {
+        co_await printDocument(url, useAuth);
+    } catch (const std::exception &e) {
+        // Nobody waits for this task: a failure must leave a trace here or nowhere.
+        logError(QStringLiteral("printUsingAppSettings(): Error: Printing failed"));
+        logError(QStringLiteral("printUsingAppSettings(): Ex: ") + exceptionText(e));
+    }
+    _printing = false;
+}
+
+QCoro::Task<void> PrintService::printDocument(QString url, bool useAuth)
+{
+    if (useAuth)
+        co_await printFromUrlWithAuth(url);
+    else
+        co_await printFromUrl(url);
+}
+
+QCoro::Task<void> PrintService::printFromUrl(QString url)
+{
+    HttpRequest request;
+    request.url = url;
+    const HttpResponse response = co_await send(QStringLiteral("printFromUrl"), std::move(request));
+    log(QStringLiteral("printFromUrl(): body: ") + bodyForLog(response.body));
+    // The status is not looked at: whatever is not a web page is printed.
+    if (!looksLikeDocument(response.body)) {
+        _snackbar.showSnackBar(noDocument, true);
+        co_return;
+    }
+    co_await printFromPdfBytes(response.body);
+}
+
+QCoro::Task<void> PrintService::printFromUrlWithAuth(QString url)
+{
+    const AuthToken token = co_await _tokens.getAuthToken();
+    HttpRequest request;
+    request.url = url;
+    request.headers = bearerHeaders(token.accessToken);
+    const HttpResponse response = co_await send(QStringLiteral("printFromUrlWithAuth"), std::move(request));
+    log(QStringLiteral("printFromUrlWithAuth(): status: ") + QString::number(response.statusCode));
+    log(QStringLiteral("printFromUrlWithAuth(): body: ") + bodyForLog(response.body));
+    if (response.statusCode != 200 || response.body.isEmpty() || !looksLikeDocument(response.body)) {
+        _snackbar.showSnackBar(noDocument, true);
+        co_return;
+    }
+    co_await printFromPdfBytes(response.body);
+}
+
+QCoro::Task<void> PrintService::printFromPdfBytes(QByteArray bytes)
+{
+    // Read afresh: a change on the settings screen holds for the very next print.
+    const ScannerSettings settings = co_await _scannerSettings.getScannerSettings();
+    switch (settings.printMode) {
+    case PrintMode::normal:
+        printUsingOSDefault(bytes); // not waited for
+        break;
+    case PrintMode::silent:
+        printUsingSilent(bytes); // not waited for
+        break;
+    case PrintMode::share:
+        printUsingShare(bytes); // not waited for
+        break;
+    case PrintMode::brother:
+        co_await printUsingBrother(bytes);
+        break;
+    }
+    log(QStringLiteral("printFromPdfBytes(): end"));
+}
+
+QCoro::Task<void> PrintService::printUsingOSDefault(QByteArray bytes)
+{
+    try {
+        const QPageSize a4(QPageSize::A4);
+        co_await _printSystem.printWithDialog(bytes, jobName, a4);
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("printPdfBytes(): Error while sending normal print: ") + exceptionText(e));
+        _snackbar.logError();
+    }
+}
+
+QCoro::Task<void> PrintService::printUsingSilent(QByteArray bytes)
+{
+    try {
+        SilentPrintModel &model = getIt<SilentPrintModel>();
+        const PrintSettings settings = model.settings();
+        if (!settings.printer) {
+            log(QStringLiteral("printPdfBytes(): No printer in print settings"));
+            _snackbar.showSnackBar(QStringLiteral("Kein Drucker gewählt!"), true);
+            co_return;
+        }
+        const Printer chosen = *settings.printer;
+        const QList<Printer> printers = _printSystem.printers();
+        const bool listed = std::any_of(printers.begin(), printers.end(), [&](const Printer &p) { return p.isSamePrinter(chosen); });
+        if (!listed) {
+            log(QStringLiteral("printPdfBytes(): Printer no longer available"));
+            _snackbar.showSnackBar(QStringLiteral("Drucker ist nicht mehr Verfügbar!"), true);
+            model.forgetPrinter();
+            co_return;
+        }
+        _snackbar.showSnackBar(QStringLiteral("Sende an Drucker!"));
+        DirectPrintFormat format;
+        format.landscape = settings.printLandscape;
+        const bool sent = co_await _printSystem.printDirect(chosen, bytes, jobName, format);
+        log(QStringLiteral("printPdfBytes(): silent print sent: ") + yesNo(sent));
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("printPdfBytes(): Error while sending silent print: ") + exceptionText(e));
+        _snackbar.logError();
+    }
+}
+
+QCoro::Task<void> PrintService::printUsingShare(QByteArray bytes)
+{
+    // The desktop shares a document by printing it through the same dialogue.
+    try {
+        const QPageSize a4(QPageSize::A4);
+        co_await _printSystem.printWithDialog(bytes, jobName, a4);
+    } catch (const std::exception &e) {
+        // Not waited for by anybody: log rather than lose the failure.
+        logError(QStringLiteral("printUsingShare(): Error: ") + exceptionText(e));
+    }
+}
+
+QCoro::Task<void> PrintService::printUsingBrother(QByteArray bytes)
+{
+    co_await getIt<BrotherService>().printPDF(bytes);
+}
+
+QCoro::Task<void> PrintService::pickSilentPrinter(QObject *screen)
+{
+    const std::optional<Printer> chosen = co_await _printSystem.pickPrinter(screen);
+    if (!chosen) {
+        log(QStringLiteral("pickSilentPrinter(): no printer chosen"));
+        co_return;
+    }
+    log(QStringLiteral("pickSilentPrinter(): ") + chosen->toString());
+    SilentPrintModel &model = getIt<SilentPrintModel>();
+    PrintSettings settings;
+    settings.printer = chosen;
+    settings.printLandscape = model.settings().printLandscape;
+    model.setSettings(settings);
 }

@@ -1,10 +1,51 @@
 #pragma once
 
-#include "services/local/logging_service.h"
+#include "services/quorvel/api_service.h"
 
-// Name tags and tickets fetched as PDF and printed.
-class PrintService : private Loggable
+#include <QByteArray>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class AuthTokenService;
+class BrotherService;
+class PrintSystem;
+class ScannerSettingsService;
+class SilentPrintModel;
+class SnackbarService;
+
+// Name tags and tickets fetched as PDF and printed the way the check-in settings say: through the
+// print dialogue, silently to the chosen printer, or on the label printer. Every outcome reaches
+// the user as a notice; callers do not wait.
+class PrintService : public ApiService
 {
 public:
     PrintService();
+
+    // Refused with a notice while another print is downloading or on the label printer.
+    QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth = false);
+
+    QCoro::Task<void> printFromUrl(QString url);
+    QCoro::Task<void> printFromUrlWithAuth(QString url);
+    QCoro::Task<void> printFromPdfBytes(QByteArray bytes);
+    QCoro::Task<void> printUsingOSDefault(QByteArray bytes);
+    QCoro::Task<void> printUsingSilent(QByteArray bytes);
+    QCoro::Task<void> printUsingShare(QByteArray bytes);
+    QCoro::Task<void> printUsingBrother(QByteArray bytes);
+
+    // Lets the user choose the silent printer; keeps the orientation. Cancelling changes nothing.
+    QCoro::Task<void> pickSilentPrinter(QObject *screen);
+
+    bool isPrinting() const { return _printing; }
+
+    // A body is a document unless it contains "doctype" (lower case: a web page).
+    static bool looksLikeDocument(const QByteArray &body);
+
+private:
+    QCoro::Task<void> printDocument(QString url, bool useAuth);
+
+    AuthTokenService &_tokens;
+    SnackbarService &_snackbar;
+    ScannerSettingsService &_scannerSettings;
+    PrintSystem &_printSystem;
+    bool _printing = false;
 };

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "services/local/logging_service.h"
+#include "services/quorvel/api_service.h"
 
-// Addresses of name tag documents.
-class NameTagService : private Loggable
+// Addresses of name tag documents. Sends nothing itself.
+class NameTagService : public ApiService
 {
 public:
     NameTagService();
+
+    // "?type=main" for the main guest (wins when both flags are set), "?type=escort&escort=<n>"
+    // for an escort, no query otherwise (the name tags of the whole party).
+    QCoro::Task<QString> getNameTagsUrl(QString visitorId, bool isMainGuest, bool isEscort, qint64 escortNumber);
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/codecs.h"
+
+#include <QString>
+#include <optional>
+
+// A printer as the system print service lists it. `url` identifies it to the system (the CUPS
+// queue on the desktop); `name` is what people see and falls back to the url.
+struct Printer
+{
+    QString url;
+    QString name;
+    std::optional<QString> model;
+    std::optional<QString> location;
+    std::optional<QString> comment;
+    bool isDefault = false;
+    bool available = true;
+
+    // Two printers are the same printer when name and url are both equal: a queue that was
+    // renamed in the system counts as a different printer.
+    bool isSamePrinter(const Printer &other) const { return name == other.name && url == other.url; }
+    bool operator==(const Printer &) const = default;
+
+    // {"url", "name", "model", "location", "comment", "default", "available"}, absent texts null.
+    Json toJson() const;
+    // Lenient reading: "name" falls back to "url", "default" to false, "available" to true.
+    // Throws TypeError when the value is not an object.
+    static Printer fromJson(const Json &json);
+    QString toString() const;
+};
+
+// The silent printing choice: which printer, and whether to turn A4 to landscape.
+struct PrintSettings
+{
+    std::optional<Printer> printer;
+    bool printLandscape = false;
+
+    bool operator==(const PrintSettings &) const = default;
+
+    // The stored text: {"printer": "<printer JSON as text>" or "null", "printLandscape": bool}.
+    QString toJsonText() const;
+    // Reads the stored text; a missing or empty text gives no printer and portrait. Throws
+    // FormatException or TypeError for a damaged text.
+    static PrintSettings fromJsonText(const QString &text);
+};

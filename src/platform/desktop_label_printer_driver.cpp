@@ -1,0 +1,58 @@
+#include "desktop_label_printer_driver.h"
+
+namespace {
+const QString tag = QStringLiteral("DesktopLabelPrinterDriver");
+
+class UnconnectedHandle : public LabelPrinterHandle
+{
+public:
+    QCoro::Task<void> setPrinterInfo(LabelPrinterSettings) override { co_return; }
+    QCoro::Task<bool> startCommunication() override
+    {
+        LoggingService::report(tag, QStringLiteral("startCommunication(): no label printer driver on this desktop"));
+        co_return false;
+    }
+    QCoro::Task<bool> endCommunication() override { co_return false; }
+    QCoro::Task<LabelPrintStatus> printPdfFile(QString, int) override
+    {
+        LabelPrintStatus status;
+        status.errorCode = QStringLiteral("ERROR_COMMUNICATION_ERROR");
+        co_return status;
+    }
+};
+} // namespace
+
+DesktopLabelPrinterDriver::DesktopLabelPrinterDriver()
+    : Loggable(tag)
+{
+}
+
+QList<LabelPrinterModel> DesktopLabelPrinterDriver::models() const
+{
+    // The models the station's settings can name; the paper values are this driver's label indices.
+    return {
+        {QStringLiteral("QL_710W"), 15},   {QStringLiteral("QL_720NW"), 15},  {QStringLiteral("QL_800"), 15},
+        {QStringLiteral("QL_810W"), 15},   {QStringLiteral("QL_820NWB"), 15}, {QStringLiteral("QL_1100"), 25},
+        {QStringLiteral("QL_1110NWB"), 25}, {QStringLiteral("QL_1115NWB"), 25}, {QStringLiteral("TD_2120N"), 0},
+        {QStringLiteral("TD_2130N"), 0},   {QStringLiteral("TD_4550DNWB"), 0}, LabelPrinterModel::unsupported(),
+    };
+}
+
+std::unique_ptr<LabelPrinterHandle> DesktopLabelPrinterDriver::newPrinter()
+{
+    return std::make_unique<UnconnectedHandle>();
+}
+
+QCoro::Task<QList<NetLabelPrinter>> DesktopLabelPrinterDriver::netPrinters(QStringList modelNames)
+{
+    log(QStringLiteral("netPrinters(): no label printer driver on this desktop; no printers of ")
+                                    + modelNames.join(QStringLiteral(", ")) + QStringLiteral(" found"));
+    co_return QList<NetLabelPrinter>();
+}
+
+QCoro::Task<QList<BluetoothLabelPrinter>> DesktopLabelPrinterDriver::bluetoothPrinters(QStringList modelNames)
+{
+    log(QStringLiteral("bluetoothPrinters(): no label printer driver on this desktop; no printers of ")
+                                    + modelNames.join(QStringLiteral(", ")) + QStringLiteral(" found"));
+    co_return QList<BluetoothLabelPrinter>();
+}

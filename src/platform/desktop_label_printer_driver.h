@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/label_printer_driver.h"
+#include "services/local/logging_service.h"
+
+// This desktop has no label printer driver: discovery finds nothing and says so in the log, and a
+// handle cannot connect, so a print ends with the station's print failure instead of a pretended
+// success.
+class DesktopLabelPrinterDriver : public LabelPrinterDriver, private Loggable
+{
+public:
+    DesktopLabelPrinterDriver();
+    QList<LabelPrinterModel> models() const override;
+    std::unique_ptr<LabelPrinterHandle> newPrinter() override;
+    QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) override;
+    QCoro::Task<QList<BluetoothLabelPrinter>> bluetoothPrinters(QStringList modelNames) override;
+};
