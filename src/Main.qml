@@ -1,12 +1,23 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QuorvelCheckin
 
 ApplicationWindow {
     id: window
     width: 1024
     height: 768
     visible: true
-    title: "Quorvel Check-in"
+    title: QuorvelScanner.title
+    font.family: Theme.current.fontFamily
+    color: Theme.palette.background
+    Material.theme: Theme.isDark ? Material.Dark : Material.Light
+    Material.accent: Theme.palette.accentColor
+    Material.primary: Theme.palette.accentColor
+    Material.background: Theme.palette.background
+    Material.foreground: Theme.palette.textPrimary
+
+    Behavior on color { ColorAnimation { duration: 200 } }
 
     AppInitializer {
         anchors.fill: parent

@@ -5,9 +5,14 @@
 #include "quorvel_scanner.h"
 #include "services/local/domain_service.h"
 #include "services/local/logging_service.h"
+#include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
@@ -69,6 +74,30 @@ void recordQmlProblem(QtMsgType type, const QMessageLogContext &context, const Q
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Self-test: every QML page and control of the module is created once inside the root window, so
+// a broken binding or import in a screen that is not on view at start is found too.
+void createEveryComponent(QQmlApplicationEngine &engine)
+{
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QDirIterator files(QStringLiteral(":/QuorvelCheckin"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.endsWith(QLatin1String("/Main.qml")))
+            continue;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + path));
+        QObject *object = component.beginCreate(engine.rootContext());
+        if (!object) {
+            for (const QQmlError &error : component.errors())
+                qmlProblems << error.toString();
+            continue;
+        }
+        if (auto *item = qobject_cast<QQuickItem *>(object); item && window)
+            item->setParentItem(window->contentItem());
+        component.completeCreate();
+        QTimer::singleShot(0, object, [object] { object->deleteLater(); });
+    }
+}
+
 QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options)
 {
     LoggingService &logging = getIt<LoggingService>();
@@ -82,10 +111,18 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options)
     }
 
     co_await allowPortraitOnly();
+    if (!loadBundledFonts())
+        logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: the bundled fonts could not be loaded"));
     if (!QuorvelScanner::load(engine)) {
         logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: the user interface could not be loaded"));
-        QCoreApplication::exit(1);
+        if (!options.selfTest) {
+            QCoreApplication::exit(1);
+            co_return;
+        }
+        qmlProblems << QStringLiteral("Main.qml could not be loaded");
     }
+    if (options.selfTest)
+        createEveryComponent(engine);
 }
 } // namespace
 

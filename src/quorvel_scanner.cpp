@@ -1,9 +1,37 @@
 #include "quorvel_scanner.h"
 
+#include <QJSEngine>
 #include <QQmlApplicationEngine>
+
+QuorvelScanner *QuorvelScanner::instance()
+{
+    static QuorvelScanner *root = new QuorvelScanner;
+    return root;
+}
+
+QuorvelScanner *QuorvelScanner::create(QQmlEngine *, QJSEngine *engine)
+{
+    QuorvelScanner *root = instance();
+    engine->setObjectOwnership(root, QJSEngine::CppOwnership);
+    return root;
+}
+
+void QuorvelScanner::renewGlobalKey()
+{
+    ++_globalKey;
+    Q_EMIT globalKeyChanged();
+}
+
+void QuorvelScanner::prepareEngine(QQmlEngine &engine)
+{
+    // The module's qmldir sits at qrc:/QuorvelCheckin/; without this import path only its C++
+    // types are found from files in other folders.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}
 
 bool QuorvelScanner::load(QQmlApplicationEngine &engine)
 {
+    prepareEngine(engine);
     engine.load(QUrl(mainQml));
     return !engine.rootObjects().isEmpty();
 }

@@ -1,14 +1,43 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlApplicationEngine;
 
-// The root of the user interface.
-namespace QuorvelScanner {
-inline const QString tag = QStringLiteral("QuorvelScanner");
-inline const QString mainQml = QStringLiteral("qrc:/QuorvelCheckin/Main.qml");
+// The root application object: title, the light and dark themes and the router (Main.qml draws
+// it). globalKey is the identity of the application frame; replacing it builds the whole
+// application afresh, so every control reads the palette again.
+class QuorvelScanner : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int globalKey READ globalKey NOTIFY globalKeyChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+public:
+    static inline const QString tag = QStringLiteral("QuorvelScanner");
+    static inline const QString mainQml = QStringLiteral("qrc:/QuorvelCheckin/Main.qml");
 
-// Loads the root window; false when the QML could not be created.
-bool load(QQmlApplicationEngine &engine);
-} // namespace QuorvelScanner
+    // One per process.
+    static QuorvelScanner *instance();
+    static QuorvelScanner *create(class QQmlEngine *, class QJSEngine *engine);
+
+    int globalKey() const { return _globalKey; }
+    QString title() const { return QStringLiteral("quorvel Checkin App"); }
+    // A new key: the application frame is built from scratch.
+    Q_INVOKABLE void renewGlobalKey();
+
+    // Import path for the module's QML files; for every engine that loads them (tests too).
+    static void prepareEngine(class QQmlEngine &engine);
+    // Loads the root window; false when the QML could not be created.
+    static bool load(QQmlApplicationEngine &engine);
+
+Q_SIGNALS:
+    void globalKeyChanged();
+
+private:
+    QuorvelScanner() = default;
+    int _globalKey = 0;
+};

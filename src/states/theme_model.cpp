@@ -1,14 +1,70 @@
 #include "theme_model.h"
 
+#include "config/style_config_dark.h"
+#include "config/style_config_light.h"
+#include "di/locator.h"
+#include "platform/exceptions.h"
+
+namespace {
+// Started and not waited for: a failure is logged here or nowhere.
+QCoro::Task<void> saveDetached(ThemeMode mode)
+{
+    try {
+        co_await getIt<ThemeService>().saveTheme(mode);
+    } catch (const std::exception &e) {
+        LoggingService::report(QStringLiteral("ThemeModel"), QStringLiteral("setThemeMode(): Ex: ") + exceptionText(e));
+    }
+}
+} // namespace
+
 ThemeModel::ThemeModel(QObject *parent)
     : QObject(parent)
+    , Loggable(QStringLiteral("ThemeModel"))
 {
+    log(QStringLiteral("ThemeModel()"));
+    initValues();
+}
+
+QCoro::Task<void> ThemeModel::initValues()
+{
+    log(QStringLiteral("initValues()"));
+    try {
+        const ThemeMode saved = co_await getIt<ThemeService>().getSavedThemeMode();
+        setMode(saved);
+        Q_EMIT themeModeChanged();
+        Q_EMIT configChanged();
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("initValues(): Ex: ") + exceptionText(e));
+    }
 }
 
 void ThemeModel::setThemeMode(const QString &value)
 {
-    if (_themeMode == value)
-        return;
-    _themeMode = value;
+    setMode(themeModeFromName(value));
+}
+
+void ThemeModel::setMode(ThemeMode mode)
+{
+    _mode = mode;
+    saveDetached(mode);
     Q_EMIT themeModeChanged();
+    Q_EMIT configChanged();
+}
+
+bool ThemeModel::isDark() const
+{
+    return _mode == ThemeMode::dark || (_mode == ThemeMode::system && _platformDark);
+}
+
+StyleConfig ThemeModel::config() const
+{
+    return isDark() ? StyleConfigDark() : StyleConfigLight();
+}
+
+void ThemeModel::setPlatformDark(bool dark)
+{
+    if (_platformDark == dark)
+        return;
+    _platformDark = dark;
+    Q_EMIT configChanged();
 }

@@ -1,20 +1,54 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QuorvelCheckin
 
-// The start screen: checks the server and the stored sign-in, then shows the application.
+// The start screen: a spinner while checking, then the application or the "No Internet" page.
 Item {
-    Column {
-        anchors.centerIn: parent
-        spacing: 24
+    id: root
 
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Quorvel Check-in"
-            font.pixelSize: 32
-        }
-        BusyIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            running: true
+    AppInitializerState {
+        id: initializer
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: initializer.state === AppInitializerState.Checking
+        Material.accent: "#00C853"
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: initializer.state === AppInitializerState.Ready
+        sourceComponent: CustomLocalisation {}
+    }
+
+    // Fixed English: the translations are not loaded yet.
+    Rectangle {
+        objectName: "offlinePage"
+        anchors.fill: parent
+        visible: initializer.state === AppInitializerState.Offline
+        color: Theme.palette.background
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "No Internet"
+                font.pixelSize: 22
+                color: Theme.palette.textPrimary
+            }
+            Button {
+                objectName: "tryAgainButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Try again"
+                highlighted: true
+                Material.accent: "#00C853"
+                onClicked: initializer.tryAgain()
+            }
         }
     }
 }

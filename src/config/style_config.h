@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+// The sixteen named colours every screen takes its colours from. Each read of the palette in
+// force gives a fresh value (StyleConfigLight() or StyleConfigDark()).
+struct StyleConfig
+{
+    Q_GADGET
+    Q_PROPERTY(QColor textPrimary MEMBER textPrimary CONSTANT)
+    Q_PROPERTY(QColor secondaryColor MEMBER secondaryColor CONSTANT)
+    Q_PROPERTY(QColor textLight MEMBER textLight CONSTANT)
+    Q_PROPERTY(QColor successColor MEMBER successColor CONSTANT)
+    Q_PROPERTY(QColor warningColor MEMBER warningColor CONSTANT)
+    Q_PROPERTY(QColor accentColor MEMBER accentColor CONSTANT)
+    Q_PROPERTY(QColor errorColor MEMBER errorColor CONSTANT)
+    Q_PROPERTY(QColor dividerColor MEMBER dividerColor CONSTANT)
+    Q_PROPERTY(QColor background MEMBER background CONSTANT)
+    Q_PROPERTY(QColor backgroundCheckInButton MEMBER backgroundCheckInButton CONSTANT)
+    Q_PROPERTY(QColor backgroundListItem MEMBER backgroundListItem CONSTANT)
+    Q_PROPERTY(QColor backgroundModal MEMBER backgroundModal CONSTANT)
+    Q_PROPERTY(QColor backgroundTicket MEMBER backgroundTicket CONSTANT)
+    Q_PROPERTY(QColor backgroundOverlay MEMBER backgroundOverlay CONSTANT)
+    Q_PROPERTY(QColor textOverlay MEMBER textOverlay CONSTANT)
+    Q_PROPERTY(QColor textScanner MEMBER textScanner CONSTANT)
+    Q_PROPERTY(bool dark MEMBER dark CONSTANT)
+public:
+    QColor textPrimary;
+    QColor secondaryColor;
+    QColor textLight;
+    QColor successColor;
+    QColor warningColor;
+    QColor accentColor;
+    QColor errorColor;
+    QColor dividerColor;
+    QColor background;
+    QColor backgroundCheckInButton;
+    QColor backgroundListItem;
+    QColor backgroundModal;
+    QColor backgroundTicket;
+    QColor backgroundOverlay;
+    QColor textOverlay;
+    QColor textScanner;
+    // Which form this is; the Material style follows it.
+    bool dark = false;
+
+    bool operator==(const StyleConfig &) const = default;
+};
+Q_DECLARE_METATYPE(StyleConfig)
+
+// The colours that carry meaning in both forms.
+namespace StyleColors {
+inline const QColor green = QColor::fromRgba(0xFF00C853);
+inline const QColor amber = QColor::fromRgba(0xFFFFA700);
+inline const QColor red = QColor::fromRgba(0xFFFF0039);
+} // namespace StyleColors

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "config/style_config.h"
+
+StyleConfig StyleConfigLight();

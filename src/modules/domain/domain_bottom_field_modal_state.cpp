@@ -1,0 +1,66 @@
+#include "domain_bottom_field_modal_state.h"
+
+#include "di/locator.h"
+#include "platform/exceptions.h"
+#include "services/local/domain_service.h"
+#include "services/local/navigation_service.h"
+
+#include <QPointer>
+
+DomainBottomFieldModalState::DomainBottomFieldModalState(QObject *parent)
+    : QObject(parent)
+    , Loggable(QStringLiteral("DomainBottomFieldModal"))
+{
+    load();
+}
+
+void DomainBottomFieldModalState::setText(const QString &text)
+{
+    if (_text == text)
+        return;
+    _text = text;
+    Q_EMIT textChanged();
+}
+
+QCoro::Task<void> DomainBottomFieldModalState::load()
+{
+    QPointer<DomainBottomFieldModalState> self(this);
+    try {
+        const QString domain = co_await getIt<DomainService>().getDomain();
+        if (self)
+            setText(domain.isEmpty() ? productionBaseAddress() : domain);
+    } catch (const std::exception &e) {
+        if (self)
+            logError(QStringLiteral("load(): Ex: ") + exceptionText(e));
+    }
+}
+
+void DomainBottomFieldModalState::saveDomain()
+{
+    log(QStringLiteral("saveDomain()"));
+    DomainService &domains = getIt<DomainService>();
+    const QString cleaned = domains.cleanInput(_text);
+    // Not waited for: the store's in-memory copy changes before this returns.
+    [](QString domain) -> QCoro::Task<void> {
+        try {
+            co_await getIt<DomainService>().setDomain(domain);
+        } catch (const std::exception &e) {
+            LoggingService::report(QStringLiteral("DomainBottomFieldModal"), QStringLiteral("saveDomain(): Ex: ") + exceptionText(e));
+        }
+    }(cleaned);
+    closeModal();
+}
+
+void DomainBottomFieldModalState::resetDomain()
+{
+    log(QStringLiteral("resetDomain()"));
+    setText(productionBaseAddress());
+    saveDomain();
+}
+
+void DomainBottomFieldModalState::closeModal()
+{
+    log(QStringLiteral("closeModal()"));
+    Q_EMIT closing();
+    getIt<NavigationService>().navigateBack();
+}

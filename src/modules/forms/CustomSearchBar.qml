@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QuorvelCheckin
+
+// A search field with a close button when it holds text, else a magnifier that searches.
+Rectangle {
+    id: root
+    property alias text: input.text
+    property alias textField: input
+    property var resetAction
+    property var submitAction
+    property string label
+
+    color: Theme.palette.background
+    implicitHeight: input.implicitHeight + 8
+    implicitWidth: 320
+
+    SexyTextField {
+        id: input
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        label: root.label
+        textColor: "#00C853"
+        outlineColor: "#00C853"
+        fillColor: Theme.palette.background
+        keyboardKind: Qt.ImhEmailCharactersOnly
+        rightPadding: 48
+        submitAction: function(text) { if (typeof root.submitAction === "function") root.submitAction(text) }
+    }
+
+    ToolButton {
+        objectName: input.text.length > 0 ? "searchClear" : "searchSubmit"
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        text: input.text.length > 0 ? "\u2715" : "\u2315"
+        font.pixelSize: 20
+        palette.buttonText: "#00C853"
+        onClicked: {
+            if (input.text.length > 0) {
+                if (typeof root.resetAction === "function") root.resetAction()
+            } else if (typeof root.submitAction === "function") {
+                root.submitAction(input.text)
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QuorvelCheckin
+
+// A titled drop-down with a help button. It shows the value its owner passes: choosing an item
+// hands the value to onChange, and the owner decides what is shown next.
+ColumnLayout {
+    id: root
+    property string title
+    property string infoText
+    property var onChange
+    // [{ value: "...", label: "..." }, ...]
+    property var items: []
+    property string selectedValue
+
+    function indexOfSelected() {
+        for (let i = 0; i < items.length; ++i) {
+            if ((items[i].value ?? "") === selectedValue)
+                return i
+        }
+        return -1
+    }
+
+    spacing: 6
+
+    SettingsInfoHeader {
+        text: root.title
+        Layout.fillWidth: true
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        ComboBox {
+            id: combo
+            objectName: "select"
+            Layout.fillWidth: true
+            model: root.items
+            textRole: "label"
+            currentIndex: root.indexOfSelected()
+            Material.accent: Theme.palette.accentColor
+            Material.foreground: Theme.palette.accentColor
+            background: Rectangle {
+                radius: 6
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.palette.secondaryColor
+            }
+            onActivated: function(index) {
+                const value = root.items[index].value ?? ""
+                currentIndex = Qt.binding(function() { return root.indexOfSelected() })
+                if (typeof root.onChange === "function")
+                    root.onChange(value)
+            }
+        }
+
+        RoundButton {
+            objectName: "helpButton"
+            text: "?"
+            implicitWidth: 32
+            implicitHeight: 32
+            font.bold: true
+            palette.buttonText: Theme.palette.background
+            background: Rectangle { radius: 16; color: Theme.palette.secondaryColor }
+            onClicked: help.open()
+        }
+    }
+
+    HelpSheet {
+        id: help
+        markdown: root.infoText
+    }
+}

@@ -1,0 +1,17 @@
+#include "control_rules.h"
+
+QColor ControlRules::colorOr(const QColor &given, const QColor &paletteColor)
+{
+    return !given.isValid() || given.alpha() == 0 ? paletteColor : given;
+}
+
+bool ControlRules::isAcceptableOtp(const QString &text)
+{
+    if (text.size() > otpLength)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The rules the shared controls follow, for QML ("ControlRules").
+class ControlRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int otpLength READ otpLengthValue CONSTANT)
+public:
+    using QObject::QObject;
+
+    // Not given means fully transparent: such a colour is replaced by the palette's.
+    Q_INVOKABLE static QColor colorOr(const QColor &given, const QColor &paletteColor);
+    // The one-time code: digits only, at most six.
+    Q_INVOKABLE static bool isAcceptableOtp(const QString &text);
+    static constexpr int otpLength = 6;
+    int otpLengthValue() const { return otpLength; }
+};

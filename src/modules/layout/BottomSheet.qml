@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QuorvelCheckin
+
+// The standard bottom sheet: modal, rounded, on backgroundModal, padded above the on-screen
+// keyboard. It joins the navigator while open, so going back closes it; a swipe down or a tap
+// outside closes it too.
+Popup {
+    id: sheet
+    default property alias content: holder.data
+    property real cornerRadius: 24
+    property bool draggable: true
+
+    parent: Overlay.overlay
+    modal: true
+    width: parent ? Math.min(parent.width, 720) : 400
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    bottomPadding: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
+
+    background: Rectangle {
+        color: Theme.palette.backgroundModal
+        radius: sheet.cornerRadius
+        // Only the top corners are round.
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: sheet.cornerRadius
+            color: parent.color
+        }
+    }
+
+    contentItem: Item {
+        implicitHeight: holder.childrenRect.height + 40
+        Rectangle {
+            id: grip
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 10
+            width: 40
+            height: 4
+            radius: 2
+            color: Theme.palette.textLight
+        }
+        Item {
+            id: holder
+            anchors.top: grip.bottom
+            anchors.topMargin: 16
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            height: childrenRect.height
+        }
+        DragHandler {
+            enabled: sheet.draggable
+            target: null
+            xAxis.enabled: false
+            onActiveChanged: if (!active && translation.y > 60) sheet.close()
+        }
+    }
+
+    onOpened: Navigation.sheetOpened(sheet)
+    onClosed: Navigation.sheetClosed(sheet)
+}

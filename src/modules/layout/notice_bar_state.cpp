@@ -1,0 +1,43 @@
+#include "notice_bar_state.h"
+
+#include "di/locator.h"
+
+NoticeBarState::NoticeBarState(QObject *parent)
+    : QObject(parent)
+{
+    _timer.setSingleShot(true);
+    _timer.setInterval(durationMs);
+    connect(&_timer, &QTimer::timeout, this, &NoticeBarState::dismiss);
+    connect(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested, this, &NoticeBarState::show);
+}
+
+QColor NoticeBarState::colorFor(SnackbarService::Kind kind)
+{
+    switch (kind) {
+    case SnackbarService::Kind::Error:
+        return QColor::fromRgba(0xFFFF0039);
+    case SnackbarService::Kind::Success:
+        return QColor::fromRgba(0xFF00C853);
+    case SnackbarService::Kind::Neutral:
+        break;
+    }
+    return QColor::fromRgba(0xFFBDBDBD);
+}
+
+void NoticeBarState::show(const QString &message, SnackbarService::Kind kind)
+{
+    _message = message;
+    _kind = kind;
+    _shown = true;
+    _timer.start();
+    Q_EMIT changed();
+}
+
+void NoticeBarState::dismiss()
+{
+    _timer.stop();
+    if (!_shown)
+        return;
+    _shown = false;
+    Q_EMIT changed();
+}

@@ -1,0 +1,41 @@
+#include "language_modal_state.h"
+
+#include "di/locator.h"
+#include "services/local/navigation_service.h"
+#include "services/quorvel/localization_service.h"
+
+LanguageModalState::LanguageModalState(QObject *parent)
+    : QObject(parent)
+    , Loggable(QStringLiteral("LanguageModal"))
+{
+    connect(&getIt<LocalizationService>(), &LocalizationService::tableChanged, this, &LanguageModalState::buttonsChanged);
+}
+
+void LanguageModalState::setLanguageCodes(const QVariantList &codes)
+{
+    _codes = codes;
+    Q_EMIT buttonsChanged();
+}
+
+QVariantList LanguageModalState::buttons() const
+{
+    LocalizationService &l10n = getIt<LocalizationService>();
+    QVariantList result;
+    for (const QVariant &entry : _codes) {
+        const QString code = entry.isNull() ? QString() : entry.toString();
+        log(QStringLiteral("isLanguageSupported(): ") + (code.isEmpty() ? QStringLiteral("no-code") : code));
+        if (code.isEmpty() || !l10n.isLocaleSupported(LocalizationService::getLocaleForLanguageCode(code)))
+            continue;
+        result.append(QVariantMap{{QStringLiteral("code"), code},
+                                  {QStringLiteral("name"), LocalizationService::getLanguageName(code)},
+                                  {QStringLiteral("current"), code == l10n.currentLanguageCode()}});
+    }
+    return result;
+}
+
+void LanguageModalState::onPressed(const QString &code)
+{
+    log(QStringLiteral("onPressed() language: ") + code);
+    getIt<LocalizationService>().setLanguage(code.isEmpty() ? QStringLiteral("de") : code);
+    getIt<NavigationService>().navigateBack();
+}

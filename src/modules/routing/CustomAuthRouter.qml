@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QuorvelCheckin
+
+// The router's view: a green spinner while the sign-in state is not known, else the navigator
+// with its notice bar and the confirmation dialogue.
+Item {
+    id: root
+
+    CustomAuthRouterState {
+        id: router
+        depth: navigatorLoader.item ? navigatorLoader.item.depth : 0
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: !router.statusKnown
+        Material.accent: "#00C853"
+    }
+
+    Loader {
+        id: navigatorLoader
+        anchors.fill: parent
+        active: router.statusKnown
+        focus: true
+        sourceComponent: navigatorComponent
+    }
+
+    Component {
+        id: navigatorComponent
+
+        FocusScope {
+            id: navigator
+            property alias depth: stack.depth
+            focus: true
+
+            StackView {
+                id: stack
+                objectName: "navigator"
+                anchors.fill: parent
+                focus: true
+                property string nextTransition: "fade"
+
+                pushEnter: nextTransition === "slideUp" ? slideUp : fade
+                replaceEnter: nextTransition === "slideUp" ? slideUp : fade
+                pushExit: Transition {}
+                replaceExit: Transition {}
+                popEnter: Transition {}
+                popExit: Transition {}
+
+                FadeRoute { id: fade }
+                SlideUpRoute { id: slideUp; distance: stack.height }
+
+                function show(decision, replaceAll) {
+                    nextTransition = decision.transition
+                    let page = decision.page
+                    let properties = decision.properties
+                    if (decision.navbar) {
+                        properties = { pageUrl: decision.page, pageProperties: decision.properties }
+                        page = Qt.resolvedUrl("CustomNavbar.qml")
+                    }
+                    if (replaceAll)
+                        stack.replace(null, page, properties)
+                    else
+                        stack.push(page, properties)
+                }
+            }
+
+            NoticeBar {
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 32, 560)
+            }
+
+            Dialog {
+                id: confirmDialogue
+                objectName: "confirmDialogue"
+                anchors.centerIn: parent
+                modal: true
+                width: Math.min(parent.width - 48, 420)
+                title: L10n.tr("DETAILS.NO_ACTION_TITLE", L10n.revision)
+                background: Rectangle { color: Theme.palette.backgroundModal; radius: 12 }
+                closePolicy: Popup.CloseOnEscape
+
+                contentItem: Label {
+                    text: L10n.tr("DETAILS.NO_ACTION_INFO", L10n.revision)
+                    wrapMode: Text.Wrap
+                    color: Theme.palette.textPrimary
+                }
+                footer: Item {
+                    implicitHeight: 64
+                    CustomButton {
+                        objectName: "confirmYes"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 120
+                        backgroundColor: Theme.palette.accentColor
+                        textColor: Theme.palette.background
+                        disableBorder: true
+                        label: L10n.tr("DIALOG.YES", L10n.revision)
+                        onClicked: {
+                            confirmDialogue.close()
+                            router.confirmDialogueAnswered(true)
+                        }
+                    }
+                    CustomButton {
+                        objectName: "confirmNo"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 120
+                        backgroundColor: Theme.palette.secondaryColor
+                        textColor: Theme.palette.background
+                        disableBorder: true
+                        label: L10n.tr("DIALOG.NO", L10n.revision)
+                        onClicked: {
+                            confirmDialogue.close()
+                            router.confirmDialogueAnswered(false)
+                        }
+                    }
+                }
+            }
+
+            Connections {
+                target: router
+                function onPush(decision) { stack.show(decision, false) }
+                function onReplaceAll(decision) { stack.show(decision, true) }
+                function onPop() { stack.pop() }
+                function onConfirmDialogueRequested() { confirmDialogue.open() }
+            }
+
+            Component.onCompleted: router.navigatorReady()
+        }
+    }
+}

@@ -1,0 +1,319 @@
+#include "custom_auth_router_state.h"
+
+#include "di/locator.h"
+#include "entities/settings/client_card_settings.h"
+#include "platform/exceptions.h"
+#include "services/quorvel/auth_service.h"
+#include "services/settings/client_card_settings_service.h"
+#include "states/client_card_model.h"
+#include "states/kiosk_model.h"
+#include "states/router_model.h"
+#include "states/search_model.h"
+
+#include <QMetaType>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+const QString pagesDir = QStringLiteral("qrc:/QuorvelCheckin/pages/");
+
+struct RouteRow
+{
+    const char *name;
+    const char *logCase;
+    const char *page; // file under pages/; placeholder pages carry their title
+    const char *title;
+    bool textArgument;
+    bool navbar;
+    CustomAuthRouterState::Transition transition;
+};
+
+using T = CustomAuthRouterState::Transition;
+// Screens that later work builds are titled placeholders until then.
+const RouteRow routeTable[] = {
+    {"/", "/CheckIn", "PlaceholderPage.qml", "SCANNER.DEFAULT_TITLE", false, true, T::Fade},
+    {"/menu", "/MENU", "PlaceholderPage.qml", "NAV.MORE", false, true, T::Fade},
+    {"/search", "/SEARCH", "PlaceholderPage.qml", "NAV.SEARCH", false, true, T::Fade},
+    {"/details", "Details", "PlaceholderPage.qml", "DETAILS.TITLE", true, true, T::Fade},
+    {"/more", "More", "PlaceholderPage.qml", "DETAILS.WEB_TITLE", true, true, T::Fade},
+    {"/settings", "/SETTINGS", "PlaceholderPage.qml", "SETTINGS.TITLE", false, false, T::SlideUp},
+    {"/search-event-selector", "/SearchEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
+    {"/settings-event-selector", "/SettingsEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
+    {"/account-selector", "/AccountSelector", "PlaceholderPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},
+    {"/silent-print-settings", "/SilentPrintSettings", "PlaceholderPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
+    {"/kiosk", "/kiosk", "PlaceholderPage.qml", "KIOSK.TITLE", false, false, T::Fade},
+    {"/nfc-writer", "/nfc-writer", "PlaceholderPage.qml", "NFC.TITLE", false, false, T::Fade},
+};
+
+QString argumentText(const QVariant &argument)
+{
+    if (!argument.isValid() || argument.isNull())
+        return QStringLiteral("null");
+    return argument.toString();
+}
+
+bool isText(const QVariant &argument)
+{
+    return argument.isValid() && !argument.isNull() && argument.metaType() == QMetaType::fromType<QString>();
+}
+
+QVariantMap decision(const QString &route, const QString &page, const QString &title, const QVariant &argument, bool navbar,
+                     CustomAuthRouterState::Transition transition)
+{
+    return {{QStringLiteral("route"), route},
+            {QStringLiteral("page"), pagesDir + page},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("argument"), argument},
+            {QStringLiteral("navbar"), navbar},
+            {QStringLiteral("transition"), transition == CustomAuthRouterState::Transition::SlideUp ? QStringLiteral("slideUp")
+                                                                                                  : QStringLiteral("fade")},
+            {QStringLiteral("properties"), QVariantMap()}};
+}
+} // namespace
+
+CustomAuthRouterState::CustomAuthRouterState(QObject *parent)
+    : QObject(parent)
+    , Loggable(QStringLiteral("CustomAuthRouter"))
+    , _routerModel(getIt<RouterModel>())
+    , _navigation(getIt<NavigationService>())
+{
+    getLoginStatus();
+    subscribeToAuthEvent();
+    subscribeToKioskEvent();
+}
+
+CustomAuthRouterState::~CustomAuthRouterState()
+{
+    log(QStringLiteral("dispose()"));
+    _navigation.detachNavigator(this);
+}
+
+void CustomAuthRouterState::setDepth(int depth)
+{
+    if (_depth == depth)
+        return;
+    _depth = depth;
+    Q_EMIT depthChanged();
+}
+
+QVariantMap CustomAuthRouterState::generateRoute(const QString &name, const QVariant &argument)
+{
+    log(QStringLiteral("generateRoute()"));
+    log(QStringLiteral("generateRoute(): route: ") + name);
+    log(QStringLiteral("generateRoute(): args: ") + argumentText(argument));
+    log(QStringLiteral("generateRoute(): currentRoute: ") + _routerModel.currentRoute());
+
+    if (name == u"/login") {
+        log(QStringLiteral("generateRoute(): CASE: LOGIN"));
+        _routerModel.setCurrentRoute(QStringLiteral("/login"));
+        return decision(QStringLiteral("/login"), QStringLiteral("LoginPage.qml"), QString(), QVariant(), false, Transition::Fade);
+    }
+    if (!_signedIn) {
+        log(QStringLiteral("generateRoute(): CASE: USER NOT LOGGED IN. Trying to access route: ") + name);
+        _routerModel.setCurrentRoute(QStringLiteral("/login"));
+        return decision(QStringLiteral("/login"), QStringLiteral("LoginPage.qml"), QString(), QVariant(), false, Transition::Fade);
+    }
+
+    for (const RouteRow &row : routeTable) {
+        if (name != QLatin1String(row.name))
+            continue;
+        log(QStringLiteral("generateRoute(): CASE: ") + QLatin1String(row.logCase));
+        if (row.textArgument && !isText(argument))
+            return _errorRoute();
+        _routerModel.setCurrentRoute(_kioskMark ? QStringLiteral("/kiosk") : name);
+        QVariantMap d = decision(name, QLatin1String(row.page), QLatin1String(row.title), row.textArgument ? argument : QVariant(),
+                                 row.navbar, row.transition);
+        // What the page is given: placeholder pages show their title, argument routes get the text.
+        QVariantMap properties;
+        if (QLatin1String(row.page) == QLatin1String("PlaceholderPage.qml"))
+            properties.insert(QStringLiteral("routeTitle"), QLatin1String(row.title));
+        if (row.textArgument)
+            properties.insert(QStringLiteral("argument"), argument);
+        if (name == u"/search-event-selector")
+            properties.insert(QStringLiteral("selector"), QStringLiteral("search"));
+        else if (name == u"/settings-event-selector")
+            properties.insert(QStringLiteral("selector"), QStringLiteral("settings"));
+        d.insert(QStringLiteral("properties"), properties);
+        return d;
+    }
+    if (name == u"/brother-config") {
+        log(QStringLiteral("generateRoute(): CASE: /BROTHER-CONFIG"));
+        _routerModel.setCurrentRoute(_kioskMark ? QStringLiteral("/kiosk") : name);
+        return decision(name, QStringLiteral("ErrorPage.qml"), QString(), QVariant(), false, Transition::Fade);
+    }
+    log(QStringLiteral("generateRoute(): CASE: DEFAULT"));
+    return _errorRoute();
+}
+
+QVariantMap CustomAuthRouterState::_errorRoute()
+{
+    // The kiosk mark records "/kiosk" for every signed-in request, failed ones included.
+    _routerModel.setCurrentRoute(_kioskMark ? QStringLiteral("/kiosk") : QStringLiteral("/error"));
+    return decision(QStringLiteral("/error"), QStringLiteral("ErrorPage.qml"), QString(), QVariant(), false, Transition::Fade);
+}
+
+void CustomAuthRouterState::setStatus(bool known, bool signedIn)
+{
+    _signedIn = signedIn;
+    if (!known && _navigatorAttached) {
+        // The navigator goes with the whole history, open sheets and notices included.
+        _navigation.detachNavigator(this);
+        _navigatorAttached = false;
+        _sheets.clear();
+        _pendingConfirmation = nullptr;
+    }
+    _statusKnown = known;
+    Q_EMIT statusKnownChanged();
+}
+
+QCoro::Task<void> CustomAuthRouterState::getLoginStatus()
+{
+    QPointer<CustomAuthRouterState> self(this);
+    log(QStringLiteral("getLoginStatus()"));
+    setStatus(false, _signedIn);
+    bool loggedIn = false;
+    try {
+        AuthService &auth = getIt<AuthService>();
+        const AuthToken token = co_await auth.getAuthTokenFromLocalStorage();
+        loggedIn = auth.isLoggedIn(token);
+    } catch (const std::exception &e) {
+        // An unreadable store counts as signed out rather than leaving the spinner for ever.
+        if (self)
+            logError(QStringLiteral("getLoginStatus(): Ex: ") + exceptionText(e));
+    }
+    if (!self)
+        co_return;
+    log(QStringLiteral("getLoginStatus(): Is Logged In: ") + (loggedIn ? QStringLiteral("true") : QStringLiteral("false")));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(authPauseMs));
+    if (!self)
+        co_return;
+    setStatus(true, loggedIn);
+}
+
+QCoro::Task<void> CustomAuthRouterState::clearLoginStatus()
+{
+    QPointer<CustomAuthRouterState> self(this);
+    log(QStringLiteral("clearLoginStatus()"));
+    setStatus(false, _signedIn);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(authPauseMs));
+    if (!self)
+        co_return;
+    setStatus(true, false);
+}
+
+void CustomAuthRouterState::subscribeToAuthEvent()
+{
+    log(QStringLiteral("subscribeToAuthEvent()"));
+    connect(&getIt<AuthService>(), &AuthService::authStream, this, [this](bool signedIn) {
+        log(QStringLiteral("subscribeToAuthEvent(): handleAuthEvent: ") + (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
+        if (signedIn)
+            getLoginStatus();
+        else
+            clearLoginStatus();
+    });
+}
+
+void CustomAuthRouterState::subscribeToKioskEvent()
+{
+    log(QStringLiteral("subscribeToKioskEvent()"));
+    if (!getIt<KioskModel>().enabled())
+        return;
+    _kioskMark = true;
+    _navigation.navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/kiosk"));
+}
+
+void CustomAuthRouterState::navigatorReady()
+{
+    _navigation.attachNavigator(this);
+    _navigatorAttached = true;
+    Q_EMIT replaceAll(generateRoute(QStringLiteral("/")));
+}
+
+void CustomAuthRouterState::sheetOpened(QObject *sheet)
+{
+    _sheets.append(sheet);
+}
+
+void CustomAuthRouterState::sheetClosed(QObject *sheet)
+{
+    _sheets.removeAll(sheet);
+    _sheets.removeAll(nullptr);
+}
+
+void CustomAuthRouterState::eventSelected(const QString &selector, const QString &eventId, const QString &eventName)
+{
+    const bool chosen = !eventId.isEmpty();
+    if (selector == u"search") {
+        SearchModel &search = getIt<SearchModel>();
+        search.setEventId(chosen ? eventId : QString());
+        search.setEventName(chosen ? eventName : QString());
+    } else if (selector == u"settings") {
+        ClientCardModel &cards = getIt<ClientCardModel>();
+        cards.setEventId(chosen ? eventId : QString());
+        cards.setEventName(chosen ? eventName : QString());
+        saveClientCardSettings(cards.eventName());
+    }
+    _navigation.navigateBack();
+}
+
+void CustomAuthRouterState::saveClientCardSettings(const QString &eventName)
+{
+    log(QStringLiteral("saveClientCardSettings(): event: ") + eventName);
+    ClientCardModel &cards = getIt<ClientCardModel>();
+    ClientCardSettings settings{cards.eventId(), cards.eventName()};
+    // Started and not waited for; its failure is logged here.
+    [](ClientCardSettings s) -> QCoro::Task<void> {
+        try {
+            co_await getIt<ClientCardSettingsService>().setClientCardSettings(s);
+        } catch (const std::exception &e) {
+            LoggingService::report(QStringLiteral("CustomAuthRouter"), QStringLiteral("saveClientCardSettings(): Ex: ") + exceptionText(e));
+        }
+    }(settings);
+}
+
+void CustomAuthRouterState::confirmDialogueAnswered(bool yes)
+{
+    std::function<void()> action = std::move(_pendingConfirmation);
+    _pendingConfirmation = nullptr;
+    if (yes && action)
+        action();
+}
+
+void CustomAuthRouterState::pushRoute(const QString &route, const QVariant &argument)
+{
+    Q_EMIT push(generateRoute(route, argument));
+}
+
+void CustomAuthRouterState::replaceAllRoutes(const QString &route)
+{
+    _sheets.clear();
+    Q_EMIT replaceAll(generateRoute(route));
+}
+
+bool CustomAuthRouterState::canPop() const
+{
+    for (const QPointer<QObject> &sheet : _sheets) {
+        if (sheet)
+            return true;
+    }
+    return _depth > 1;
+}
+
+void CustomAuthRouterState::popRoute()
+{
+    while (!_sheets.isEmpty()) {
+        QPointer<QObject> sheet = _sheets.takeLast();
+        if (sheet) {
+            QMetaObject::invokeMethod(sheet, "close");
+            return;
+        }
+    }
+    Q_EMIT pop();
+}
+
+void CustomAuthRouterState::showConfirmDialogue(std::function<void()> onConfirm)
+{
+    _pendingConfirmation = std::move(onConfirm);
+    Q_EMIT confirmDialogueRequested();
+}

@@ -1,0 +1,61 @@
+#include "app_initializer_state.h"
+
+#include "di/locator.h"
+#include "modules/localisation/custom_localisation_state.h"
+#include "platform/exceptions.h"
+#include "services/quorvel/auth_service.h"
+
+#include <QPointer>
+
+AppInitializerState::AppInitializerState(QObject *parent)
+    : QObject(parent)
+    , Loggable(QStringLiteral("AppInitializer"))
+    , _auth(getIt<AuthService>())
+{
+    _initApp();
+}
+
+QCoro::Task<AppInitializerState::State> AppInitializerState::_initializeApp()
+{
+    log(QStringLiteral("_initializeApp()"));
+    const bool reachable = co_await _auth.testInternet();
+    try {
+        co_await _auth.checkTokenValidity();
+    } catch (const std::exception &e) {
+        // The server could not be reached for the token test: the stored token stays as it is.
+        log(QStringLiteral("_initializeApp(): token check failed: ") + exceptionText(e));
+    }
+    if (!reachable)
+        co_return State::Offline;
+    co_await CustomLocalisationState::initialise();
+    log(QStringLiteral("_initializeApp(): Ready!"));
+    co_return State::Ready;
+}
+
+QCoro::Task<void> AppInitializerState::_initApp()
+{
+    QPointer<AppInitializerState> self(this);
+    _attempting = true;
+    Q_EMIT attemptingChanged();
+    State result = State::Offline;
+    try {
+        result = co_await _initializeApp();
+    } catch (const std::exception &e) {
+        // Whatever went wrong, the user gets "Try again" rather than an endless spinner.
+        if (self)
+            logError(QStringLiteral("_initializeApp(): Ex: ") + exceptionText(e));
+    }
+    if (!self)
+        co_return;
+    _attempting = false;
+    Q_EMIT attemptingChanged();
+    _state = result;
+    Q_EMIT stateChanged();
+}
+
+void AppInitializerState::tryAgain()
+{
+    if (_attempting)
+        return;
+    _initApp();
+}

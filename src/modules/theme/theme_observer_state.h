@@ -1,0 +1,54 @@
+#pragma once
+
+#include "services/local/logging_service.h"
+
+#include <QDBusVariant>
+#include <QObject>
+#include <optional>
+#include <QtQml/qqmlregistration.h>
+
+class ThemeModel;
+
+// Watches the desktop's light/dark preference and the application's lifecycle. The preference
+// comes from the desktop portal's colour-scheme setting where one answers, else from the
+// application palette. In system mode a change hides the application for one second and builds it
+// afresh with the new palette.
+class ThemeObserverState : public QObject, private Loggable
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool appShown READ appShown NOTIFY appShownChanged)
+public:
+    static constexpr int showDelayMs = 1000;
+
+    explicit ThemeObserverState(QObject *parent = nullptr);
+    ~ThemeObserverState() override;
+
+    bool appShown() const { return _appShown; }
+    Q_INVOKABLE void build();
+
+    // A new platform brightness (true: dark). Repeats of the known value are ignored.
+    void didChangePlatformBrightness(bool dark);
+
+    // 1: prefer dark, 2: prefer light, anything else: no preference (the palette decides).
+    static std::optional<bool> darkFromPortalValue(uint value);
+    static bool paletteIsDark();
+
+private Q_SLOTS:
+    void onPortalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+Q_SIGNALS:
+    void appShownChanged();
+
+private:
+    void readPortal();
+    void onPortalValue(uint value);
+    void showAppWithDelay();
+
+    ThemeModel &_model;
+    bool _appShown = true;
+    bool _portalAnswers = false;
+};

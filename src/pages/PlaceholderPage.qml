@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QuorvelCheckin
+
+// Stands in for a screen that is not built yet: its title and route argument.
+Page {
+    id: page
+    property string routeTitle
+    property var argument
+    property string selector
+
+    background: Rectangle { color: Theme.palette.background }
+    header: ToolBar {
+        background: Rectangle { color: Theme.current.appBarBackground }
+        Label {
+            anchors.centerIn: parent
+            text: L10n.tr(page.routeTitle, L10n.revision)
+            font: Theme.current.appBarTitle
+            color: Theme.palette.textPrimary
+        }
+    }
+
+    Label {
+        anchors.centerIn: parent
+        text: page.argument !== undefined && page.argument !== null ? String(page.argument) : ""
+        font: Theme.current.bodyMedium
+        color: Theme.palette.secondaryColor
+    }
+}

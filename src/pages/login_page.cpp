@@ -1,0 +1,214 @@
+#include "login_page.h"
+
+#include "config/build_config.h"
+#include "di/locator.h"
+#include "platform/codecs.h"
+#include "platform/exceptions.h"
+#include "services/local/domain_service.h"
+#include "services/local/snackbar_service.h"
+#include "services/quorvel/auth_service.h"
+#include "services/quorvel/localization_service.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+// The "error" member as the notice shows it; absent or null reads "null".
+QString errorValue(const Json &body)
+{
+    if (!body.is_object())
+        throw TypeError(QStringLiteral("login answer: expected an object"));
+    auto it = body.find("error");
+    if (it == body.end() || it->is_null())
+        return QStringLiteral("null");
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+} // namespace
+
+LoginPageState::LoginPageState(QObject *parent)
+    : QObject(parent)
+    , Loggable(QStringLiteral("LoginPage"))
+    , _auth(getIt<AuthService>())
+    , _domains(getIt<DomainService>())
+    , _snackbar(getIt<SnackbarService>())
+    , _l10n(getIt<LocalizationService>())
+{
+    loadDomainIntoField();
+}
+
+QString LoginPageState::buttonLabelKey() const
+{
+    return _tfaStep ? QStringLiteral("LOGIN.SUBMIT_BUTTON") : QStringLiteral("LOGIN.LOGIN_BUTTON");
+}
+
+void LoginPageState::setEmail(const QString &v)
+{
+    if (_email != v) {
+        _email = v;
+        Q_EMIT inputsChanged();
+    }
+}
+
+void LoginPageState::setPassword(const QString &v)
+{
+    if (_password != v) {
+        _password = v;
+        Q_EMIT inputsChanged();
+    }
+}
+
+void LoginPageState::setTfaCode(const QString &v)
+{
+    if (_tfaCode != v) {
+        _tfaCode = v;
+        Q_EMIT inputsChanged();
+    }
+}
+
+void LoginPageState::setServer(const QString &v)
+{
+    if (_server != v) {
+        _server = v;
+        Q_EMIT inputsChanged();
+    }
+}
+
+void LoginPageState::setStep(bool tfa)
+{
+    _tfaStep = tfa;
+    Q_EMIT stepChanged();
+}
+
+QCoro::Task<void> LoginPageState::loadDomainIntoField()
+{
+    QPointer<LoginPageState> self(this);
+    try {
+        const QString domain = co_await _domains.getDomain();
+        if (self)
+            setServer(domain);
+    } catch (const std::exception &e) {
+        if (self)
+            logError(QStringLiteral("loadDomainIntoField(): Ex: ") + exceptionText(e));
+    }
+}
+
+void LoginPageState::reloadDomain()
+{
+    loadDomainIntoField();
+}
+
+QCoro::Task<void> LoginPageState::onLoginButtonPressed()
+{
+    QPointer<LoginPageState> self(this);
+    log(QStringLiteral("onLoginButtonPressed(): email: ") + _email);
+    // The code sent is remembered: the answer is judged against what was sent, not against what
+    // the field holds by the time it arrives.
+    const QString tfaCode = _tfaStep ? _tfaCode : QString();
+    SnackbarService &snackbar = _snackbar;
+    LocalizationService &l10n = _l10n;
+    try {
+        const HttpResponse response = co_await _auth.authenticateWithPw(_email, _password, tfaCode);
+        if (response.statusCode == 200)
+            co_return; // the token is stored and the sign-in event is on its way
+        const Json body = decodeJsonBody(response.body);
+        const QString error = errorValue(body);
+        if (response.statusCode == 400 && error == u"tfa_required") {
+            if (self)
+                log(QStringLiteral("onLoginButtonPressed(): Unable to log in with password, tfa required"));
+            if (tfaCode.isEmpty())
+                snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.TFA_REQUIRED")));
+            else
+                snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.TFA_INVALID")), true);
+            if (self)
+                showTfa();
+            co_return;
+        }
+        if (error == u"invalid_grant")
+            snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.PASSWORD_INVALID")), true);
+        else if (error == u"unauthorized")
+            snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.EMAIL_INVALID")), true);
+        else
+            snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.ERROR_MESSAGE")) + QLatin1Char(' ') + error, true);
+    } catch (const NetworkException &e) {
+        LoggingService::report(QStringLiteral("LoginPage"), QStringLiteral("onLoginButtonPressed(): Error: ") + e.text());
+        snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.COULD_NOT_REACH_SERVER")), true);
+    } catch (const std::exception &e) {
+        LoggingService::report(QStringLiteral("LoginPage"), QStringLiteral("onLoginButtonPressed(): Error: ") + exceptionText(e));
+        snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.UNKNOWN_EXCEPTION")), true);
+    }
+}
+
+void LoginPageState::submit()
+{
+    onLoginButtonPressed();
+}
+
+void LoginPageState::showTfa()
+{
+    log(QStringLiteral("showTfa()"));
+    setStep(true);
+}
+
+void LoginPageState::resetLoginForm()
+{
+    log(QStringLiteral("resetLoginForm()"));
+    setStep(false);
+    setPassword(QString());
+    setTfaCode(QString());
+    setServer(QString());
+    loadDomainIntoField();
+}
+
+void LoginPageState::showDomainSelectModal()
+{
+    log(QStringLiteral("showDomainSelectModal()"));
+    Q_EMIT domainSheetRequested();
+}
+
+void LoginPageState::onPwForgottenPressed()
+{
+    log(QStringLiteral("onPwForgottenPressed()"));
+    QPointer<LoginPageState> self(this);
+    [](DomainService &domains) -> QCoro::Task<void> {
+        try {
+            const QString base = co_await domains.getDomain();
+            QDesktopServices::openUrl(QUrl(base + QStringLiteral("password/request")));
+        } catch (const std::exception &e) {
+            LoggingService::report(QStringLiteral("LoginPage"), QStringLiteral("onPwForgottenPressed(): Ex: ") + exceptionText(e));
+        }
+    }(_domains);
+}
+
+void LoginPageState::onInfoButtonPressed()
+{
+    log(QStringLiteral("onInfoButtonPressed()"));
+    QString site = QString::fromUtf8(BuildConfig::websiteUrl);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    QDesktopServices::openUrl(QUrl(site + appInfoPath));
+}
+
+QCoro::Task<void> LoginPageState::onLanguageButtonPressed()
+{
+    QPointer<LoginPageState> self(this);
+    log(QStringLiteral("onLanguageButtonPressed(): current Locale: ") + _l10n.currentLanguageCode());
+    SnackbarService &snackbar = _snackbar;
+    LocalizationService &l10n = _l10n;
+    const QList<LanguageResponse> languages = co_await l10n.getLanguages();
+    if (languages.isEmpty()) {
+        snackbar.showSnackBar(l10n.translate(QStringLiteral("LANGUAGES.COULD_NOT_LOAD")), true);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QVariantList codes;
+    for (const LanguageResponse &language : languages)
+        codes.append(language.languageCode ? QVariant(*language.languageCode) : QVariant());
+    Q_EMIT languageSheetRequested(codes);
+}
+
+void LoginPageState::openLanguages()
+{
+    onLanguageButtonPressed();
+}
