@@ -124,7 +124,6 @@ bool PrivateCups::runAdmin(const QStringList &arguments)
 
 bool PrivateCups::addQueue(const QString &name, const QString &description)
 {
-    // waiteof=false: the listener keeps the connection until the sender closes it.
     const QString device = QStringLiteral("socket://127.0.0.1:%1").arg(_listener.serverPort());
     QStringList arguments{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), device, QStringLiteral("-m"), QStringLiteral("raw")};
     if (!description.isEmpty())
