@@ -1,0 +1,300 @@
+#include "di/locator.h"
+#include "modules/routing/custom_auth_router_state.h"
+#include "modules/routing/custom_navbar_state.h"
+#include "services/local/auth_token_service.h"
+#include "services/local/navigation_service.h"
+#include "services/quorvel/auth_service.h"
+#include "states/kiosk_model.h"
+#include "states/router_model.h"
+#include "memory_key_value_store.h"
+#include "test_environment.h"
+#include "wait_task.h"
+
+#include <QTest>
+#include <memory>
+
+namespace {
+void storeToken(bool valid)
+{
+    if (!valid)
+        return;
+    AuthToken token{QStringLiteral("acc"), QStringLiteral("ref"), 36000, QDateTime::currentDateTime().addSecs(36000)};
+    waitTask(getIt<AuthTokenService>().saveAuthToken(token));
+}
+
+// The router with a stand-in for its StackView: the history as a list of route names.
+struct Station
+{
+    explicit Station(bool signedIn, bool kiosk = false)
+    {
+        env.setupLocator();
+        storeToken(signedIn);
+        getIt<KioskModel>().setEnabled(kiosk);
+        router = std::make_unique<CustomAuthRouterState>();
+        QObject::connect(router.get(), &CustomAuthRouterState::push, [this](const QVariantMap &d) { shown(d, false); });
+        QObject::connect(router.get(), &CustomAuthRouterState::replaceAll, [this](const QVariantMap &d) { shown(d, true); });
+        QObject::connect(router.get(), &CustomAuthRouterState::pop, [this] {
+            history.removeLast();
+            router->setDepth(int(history.size()));
+        });
+        // The view creates its navigator once the status is known.
+        QObject::connect(router.get(), &CustomAuthRouterState::statusKnownChanged, [this] {
+            if (router->statusKnown())
+                router->navigatorReady();
+            else
+                history.clear();
+        });
+    }
+    void shown(const QVariantMap &d, bool replace)
+    {
+        if (replace)
+            history.clear();
+        history.append(d.value(QStringLiteral("route")).toString());
+        pages.append(d.value(QStringLiteral("page")).toString().section(QLatin1Char('/'), -1));
+        router->setDepth(int(history.size()));
+    }
+    bool ready() const { return router->statusKnown() && !history.isEmpty(); }
+
+    TestEnvironment env;
+    std::unique_ptr<CustomAuthRouterState> router;
+    QStringList history;
+    QStringList pages;
+};
+
+QString current()
+{
+    return getIt<RouterModel>().currentRoute();
+}
+} // namespace
+
+class TestRouter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void routeTable_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("currentRoute");
+        QTest::addColumn<bool>("navbar");
+        QTest::addColumn<QString>("transition");
+        const QVariant none;
+        const QVariant text(QStringLiteral("v-1"));
+        QTest::newRow("signed out: /settings") << false << false << "/settings" << none << "LoginPage.qml" << "/login" << false << "fade";
+        QTest::newRow("signed out: /") << false << false << "/" << none << "LoginPage.qml" << "/login" << false << "fade";
+        QTest::newRow("signed in: /login") << true << false << "/login" << none << "LoginPage.qml" << "/login" << false << "fade";
+        QTest::newRow("/") << true << false << "/" << none << "PlaceholderPage.qml" << "/" << true << "fade";
+        QTest::newRow("/menu") << true << false << "/menu" << none << "PlaceholderPage.qml" << "/menu" << true << "fade";
+        QTest::newRow("/search") << true << false << "/search" << none << "PlaceholderPage.qml" << "/search" << true << "fade";
+        QTest::newRow("/details with text") << true << false << "/details" << text << "PlaceholderPage.qml" << "/details" << true << "fade";
+        QTest::newRow("/details without") << true << false << "/details" << none << "ErrorPage.qml" << "/error" << false << "fade";
+        QTest::newRow("/details with a number") << true << false << "/details" << QVariant(42) << "ErrorPage.qml" << "/error" << false << "fade";
+        QTest::newRow("/more with text") << true << false << "/more" << text << "PlaceholderPage.qml" << "/more" << true << "fade";
+        QTest::newRow("/more without") << true << false << "/more" << none << "ErrorPage.qml" << "/error" << false << "fade";
+        QTest::newRow("/settings slides up") << true << false << "/settings" << none << "PlaceholderPage.qml" << "/settings" << false << "slideUp";
+        QTest::newRow("/search-event-selector") << true << false << "/search-event-selector" << QVariant(QString()) << "PlaceholderPage.qml"
+                                                << "/search-event-selector" << false << "fade";
+        QTest::newRow("/settings-event-selector without") << true << false << "/settings-event-selector" << none << "ErrorPage.qml" << "/error"
+                                                          << false << "fade";
+        QTest::newRow("/account-selector") << true << false << "/account-selector" << text << "PlaceholderPage.qml" << "/account-selector"
+                                           << false << "fade";
+        QTest::newRow("/silent-print-settings") << true << false << "/silent-print-settings" << none << "PlaceholderPage.qml"
+                                                << "/silent-print-settings" << false << "fade";
+        QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "PlaceholderPage.qml" << "/kiosk" << false << "fade";
+        QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "PlaceholderPage.qml" << "/nfc-writer" << false << "fade";
+        QTest::newRow("/brother-config has no screen") << true << false << "/brother-config" << none << "ErrorPage.qml" << "/brother-config"
+                                                       << false << "fade";
+        QTest::newRow("unknown") << true << false << "/nowhere" << none << "ErrorPage.qml" << "/error" << false << "fade";
+        QTest::newRow("kiosk mark: / records /kiosk") << true << true << "/" << none << "PlaceholderPage.qml" << "/kiosk" << true << "fade";
+        QTest::newRow("kiosk mark: unknown records /kiosk") << true << true << "/nowhere" << none << "ErrorPage.qml" << "/kiosk" << false
+                                                            << "fade";
+        QTest::newRow("kiosk mark: /login still logs in") << true << true << "/login" << none << "LoginPage.qml" << "/login" << false << "fade";
+        QTest::newRow("kiosk mark, signed out") << false << true << "/kiosk" << none << "LoginPage.qml" << "/login" << false << "fade";
+    }
+    void routeTable()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, kiosk);
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        Station station(signedIn, kiosk);
+        QTRY_VERIFY(station.ready());
+        QCOMPARE(station.router->signedIn(), signedIn);
+        QCOMPARE(station.router->kioskMark(), kiosk);
+
+        const QVariantMap d = station.router->generateRoute(route, argument);
+        QTEST(d.value(QStringLiteral("page")).toString().section(QLatin1Char('/'), -1), "page");
+        QTEST(current(), "currentRoute");
+        QTEST(d.value(QStringLiteral("navbar")).toBool(), "navbar");
+        QTEST(d.value(QStringLiteral("transition")).toString(), "transition");
+        if (d.value(QStringLiteral("navbar")).toBool() && argument.isValid())
+            QCOMPARE(d.value(QStringLiteral("properties")).toMap().value(QStringLiteral("argument")), argument);
+    }
+
+    void startsAtSlashAndFollowsSignInEvents()
+    {
+        Station station(false);
+        QVERIFY(!station.router->statusKnown());
+        QTRY_VERIFY(station.ready());
+        QCOMPARE(station.history, QStringList{QStringLiteral("/login")});
+
+        // Signed in meanwhile: the event sends the station through the spinner to a new history.
+        storeToken(true);
+        getIt<AuthService>().triggerAuthEvent(true);
+        QTRY_VERIFY(!station.router->statusKnown());
+        QTRY_VERIFY(station.ready());
+        QCOMPARE(station.history, QStringList{QStringLiteral("/")});
+        QCOMPARE(station.pages.last(), QStringLiteral("PlaceholderPage.qml"));
+
+        // Deep in the history, a sign-out ends on the login screen with no way back.
+        getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/menu"));
+        getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings"));
+        QCOMPARE(station.history.size(), 3);
+        getIt<AuthService>().triggerAuthEvent(false);
+        QTRY_VERIFY(!station.router->statusKnown());
+        QTRY_VERIFY(station.ready());
+        QCOMPARE(station.history, QStringList{QStringLiteral("/login")});
+        QVERIFY(!station.router->canPop());
+    }
+
+    void kioskModeAtCreationOpensTheKiosk()
+    {
+        Station station(true, true);
+        // The request made at creation waits (retries) until the navigator exists.
+        QTRY_COMPARE(station.history, QStringList{QStringLiteral("/kiosk")});
+        QCOMPARE(current(), QStringLiteral("/kiosk"));
+        // Leaving through the PIN asks for "/": the check-in screen, still recorded as "/kiosk".
+        getIt<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/"));
+        QCOMPARE(station.history, QStringList{QStringLiteral("/")});
+        QCOMPARE(current(), QStringLiteral("/kiosk"));
+    }
+
+    void navigationWithoutNavigatorRetriesFiveTimes()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        NavigationService &nav = getIt<NavigationService>();
+        nav.navigateToNamedRoute(QStringLiteral("/menu"));
+        QTRY_COMPARE(nav.retryCounter(), NavigationService::maxRetries);
+        QTest::qWait(NavigationService::retryDelayMs * 2); // the fifth retry runs and gives up
+        // Used up: a later request logs and does not retry; the counter stays.
+        nav.navigateBack();
+        QCOMPARE(nav.retryCounter(), NavigationService::maxRetries);
+
+        // A navigator that appears during the retries receives the request once, and any
+        // successful navigation resets the counter.
+        struct Recorder : Navigator
+        {
+            QStringList calls;
+            void pushRoute(const QString &r, const QVariant &a) override { calls << QStringLiteral("push ") + r + QLatin1Char(' ') + a.toString(); }
+            void replaceAllRoutes(const QString &r) override { calls << QStringLiteral("replace ") + r; }
+            bool canPop() const override { return false; }
+            void popRoute() override { calls << QStringLiteral("pop"); }
+            void showConfirmDialogue(std::function<void()>) override { calls << QStringLiteral("confirm"); }
+        } recorder;
+        nav.attachNavigator(&recorder);
+        nav.navigateBack(); // only one screen: start over at "/"
+        QCOMPARE(nav.retryCounter(), 0);
+        QCOMPARE(recorder.calls, QStringList{QStringLiteral("replace /")});
+        nav.detachNavigator(&recorder);
+
+        nav.navigateToNamedRoute(QStringLiteral("/details"), QStringLiteral("v-9"));
+        QCOMPARE(nav.retryCounter(), 1);
+        nav.attachNavigator(&recorder);
+        QTRY_COMPARE(recorder.calls.size(), 2);
+        QCOMPARE(recorder.calls.last(), QStringLiteral("push /details v-9"));
+        QCOMPARE(nav.retryCounter(), 0);
+        nav.detachNavigator(&recorder);
+    }
+
+    void leavingDetailsAsksOnce()
+    {
+        Station station(true);
+        QTRY_VERIFY(station.ready());
+        NavigationService &nav = getIt<NavigationService>();
+        int asked = 0;
+        connect(station.router.get(), &CustomAuthRouterState::confirmDialogueRequested, this, [&] { ++asked; });
+
+        nav.navigateToNamedRoute(QStringLiteral("/details"), QStringLiteral("v-1"));
+        getIt<RouterModel>().setDetailActionExecuted(false);
+        // Putting a screen on top and going back never ask.
+        nav.navigateToNamedRoute(QStringLiteral("/more"), QStringLiteral("v-1"));
+        nav.navigateBack();
+        QCOMPARE(asked, 0);
+        QCOMPARE(current(), QString()); // after going back: the navigation bar marks check-in
+        QCOMPARE(CustomNavbarState::indexForRoute(current()), 1);
+
+        getIt<RouterModel>().setCurrentRoute(QStringLiteral("/details"));
+        nav.navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/"));
+        QCOMPARE(asked, 1);
+        QCOMPARE(station.history.size(), 2); // nothing happened yet
+        station.router->confirmDialogueAnswered(false);
+        QCOMPARE(station.history.size(), 2);
+
+        nav.navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/menu"));
+        QCOMPARE(asked, 2);
+        station.router->confirmDialogueAnswered(true);
+        QCOMPARE(station.history, QStringList{QStringLiteral("/menu")});
+        QVERIFY(getIt<RouterModel>().detailActionExecuted());
+    }
+
+    void navbarMarksItsEntry_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("index");
+        QTest::newRow("search") << "/search" << 0;
+        QTest::newRow("menu") << "/menu" << 2;
+        QTest::newRow("check-in") << "/" << 1;
+        QTest::newRow("details") << "/details" << 1;
+        QTest::newRow("web details") << "/more" << 1;
+        QTest::newRow("after going back") << "" << 1;
+    }
+    void navbarMarksItsEntry()
+    {
+        QFETCH(QString, route);
+        TestEnvironment env;
+        env.setupLocator();
+        CustomNavbarState navbar;
+        getIt<RouterModel>().setCurrentRoute(QStringLiteral("/menu"));
+        getIt<RouterModel>().setCurrentRoute(route);
+        QTEST(navbar.currentIndex(), "index");
+    }
+
+    void checkInFromMenuClearsTheHistory()
+    {
+        Station station(true);
+        QTRY_VERIFY(station.ready());
+        CustomNavbarState navbar;
+        navbar.onMorePressed();
+        QCOMPARE(station.history, (QStringList{QStringLiteral("/"), QStringLiteral("/menu")}));
+        navbar.onCheckinPressed();
+        QCOMPARE(station.history, QStringList{QStringLiteral("/")});
+    }
+
+    void eventSelectorsStoreTheChoice()
+    {
+        Station station(true);
+        QTRY_VERIFY(station.ready());
+        getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings-event-selector"), QString());
+        station.router->eventSelected(QStringLiteral("settings"), QStringLiteral("e-7"), QStringLiteral("Gala"));
+        QCOMPARE(station.history, QStringList{QStringLiteral("/")});
+        QCOMPARE(env().store().getString(QStringLiteral("client_card_guest_attribution_event_id")), QStringLiteral("e-7"));
+        // No id: both cleared, also in the store.
+        getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings-event-selector"), QStringLiteral("e-7"));
+        station.router->eventSelected(QStringLiteral("settings"), QString(), QStringLiteral("Gala"));
+        QCOMPARE(env().store().getString(QStringLiteral("scanner_guest_attribution_event_name")), QString());
+    }
+
+private:
+    struct EnvAccess
+    {
+        MemoryKeyValueStore &store() { return static_cast<MemoryKeyValueStore &>(getIt<KeyValueStore>()); }
+    };
+    static EnvAccess env() { return {}; }
+};
+
+QTEST_MAIN(TestRouter)
+#include "tst_router.moc"
