@@ -23,14 +23,14 @@ Page {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: header.height - 32 + card.implicitHeight
+        contentHeight: header.height - 72 + card.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         Item {
             id: header
             width: parent.width
-            height: 260
+            height: 300
             clip: true
 
             Image {
@@ -54,7 +54,7 @@ Page {
 
         Rectangle {
             id: card
-            y: header.height - 32
+            y: header.height - 72
             width: parent.width
             implicitHeight: form.implicitHeight + 56
             height: Math.max(implicitHeight, page.height - y)
@@ -164,7 +164,7 @@ Page {
                     spacing: 24
                     ToolButton {
                         objectName: "infoButton"
-                        text: "\u24D8"
+                        text: "\u2139"
                         font.pixelSize: 22
                         palette.buttonText: Theme.palette.secondaryColor
                         onClicked: login.onInfoButtonPressed()

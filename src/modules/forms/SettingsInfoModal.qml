@@ -22,7 +22,7 @@ Flickable {
         padding: 16
 
         Text {
-            text: "\u24D8"
+            text: "\u2139"
             font.pixelSize: 28
             color: Theme.palette.accentColor
         }

@@ -1,0 +1,188 @@
+#include "di/locator.h"
+#include "fake_server.h"
+#include "memory_key_value_store.h"
+#include "pages/login_page.h"
+#include "platform/tls_trust.h"
+#include "quorvel_scanner.h"
+#include "services/quorvel/localization_service.h"
+#include "states/theme_model.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
+
+namespace {
+// One page in a window of its own, on a fresh engine.
+struct Screen
+{
+    explicit Screen(const QString &content)
+    {
+        QuorvelScanner::prepareEngine(engine);
+        QQmlComponent component(&engine);
+        component.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
+                                            "ApplicationWindow { width: 720; height: 900; visible: true; color: Theme.palette.background; ")
+                              + content.toUtf8() + " }",
+                          QUrl(QStringLiteral("qrc:/QuorvelCheckin/ui-test.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning() << component.errors();
+    }
+    template<typename T = QQuickItem>
+    T *find(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QQuickItem *input(const char *field) const
+    {
+        QQuickItem *item = find(field);
+        return item ? item->findChild<QQuickItem *>(QStringLiteral("input")) : nullptr;
+    }
+    void click(QQuickItem *item) const
+    {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // keyClicks exists for widgets only; a window gets one key event per character.
+    void type(const QString &text) const
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
+    }
+    void save(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(dir);
+        window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+struct UiStation
+{
+    UiStation()
+        : env(TestEnvironment::Http::Network)
+    {
+        server.start();
+        addTrustedRootCertificateFile(FakeServer::caPath());
+        env.setupLocator();
+        env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
+        getIt<LocalizationService>().setCurrentTable(QStringLiteral("de"), parseJson(QStringLiteral(R"({
+            "LOGIN": {"EMAIL_FIELD": "E-Mail", "PASSWORD_FIELD": "Passwort", "SERVER_FIELD": "Server", "TFA_FIELD": "Code",
+                      "LOGIN_BUTTON": "Anmelden", "SUBMIT_BUTTON": "Bestätigen", "BACK_BUTTON": "Zurück",
+                      "PASSWORD_FORGOTTEN_BUTTON": "Passwort vergessen?"},
+            "NAVIGATION": {"ERROR_PAGE_TITLE": "Fehler", "ERROR_PAGE_MESSAGE": "Diese Seite gibt es nicht.",
+                           "ERROR_PAGE_BACK_BUTTON": "Zum Check-in"}})")));
+    }
+    FakeServer server;
+    TestEnvironment env;
+};
+} // namespace
+
+class TestUiShell : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loginKeysAndScreenshots()
+    {
+        UiStation station;
+        station.server.on("POST", QStringLiteral("auth/oauth/token"), FakeResponse::json(400, R"({"error":"tfa_required"})"));
+        Screen screen(QStringLiteral("LoginPage { anchors.fill: parent }"));
+        QVERIFY(screen.window);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        auto *login = screen.window->findChild<LoginPageState *>();
+        QVERIFY(login);
+        QTRY_COMPARE(login->server(), station.server.baseUrl());
+
+        // Enter in the e-mail field does nothing.
+        screen.click(screen.input("emailField"));
+        screen.type(QStringLiteral("tfa@quorvel.example"));
+        QTest::keyClick(screen.window.get(), Qt::Key_Return);
+        QCOMPARE(login->email(), QStringLiteral("tfa@quorvel.example"));
+        QTest::qWait(100);
+        QCOMPARE(station.server.requests().size(), 0);
+        screen.save(QStringLiteral("login-light"));
+
+        // Enter in the password field submits.
+        screen.click(screen.input("passwordField"));
+        screen.type(QStringLiteral("quorvel-demo"));
+        QCOMPARE(login->password(), QStringLiteral("quorvel-demo"));
+        QTest::keyClick(screen.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(login->tfaShown());
+        QCOMPARE(station.server.requests().size(), 1);
+        QVERIFY(!screen.find("emailField")->isVisible());
+        QCOMPARE(screen.find("loginButton")->property("label").toString(), QStringLiteral("Bestätigen"));
+
+        // The code field refuses letters and a seventh digit.
+        screen.click(screen.input("tfaField"));
+        screen.type(QStringLiteral("12a3b4567"));
+        QCOMPARE(login->tfaCode(), QStringLiteral("123456"));
+        screen.save(QStringLiteral("login-code-step"));
+
+        // A new table: every visible text is looked up again.
+        getIt<LocalizationService>().setCurrentTable(QStringLiteral("fr"), parseJson(QStringLiteral(R"({"LOGIN":{"SUBMIT_BUTTON":"Valider"}})")));
+        QCOMPARE(screen.find("loginButton")->property("label").toString(), QStringLiteral("Valider"));
+
+        login->resetLoginForm();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("dark"));
+        QTRY_COMPARE(screen.window->color(), QColor::fromRgba(0xFF1D1D1F));
+        screen.save(QStringLiteral("login-dark"));
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+    }
+
+    void controlsFollowTheirRules()
+    {
+        UiStation station;
+        Screen screen(QStringLiteral(
+            "Column { width: 400\n"
+            " CustomButton { objectName: 'plain'; width: 300; label: 'A'; textColor: 'transparent'; borderColor: '#00ff0000' }\n"
+            " CustomButton { objectName: 'noBorder'; width: 300; label: 'B'; borderColor: 'red'; disableBorder: true }\n"
+            " CustomSearchBar { objectName: 'search'; width: 300; property string got: 'none'\n"
+            "   resetAction: function() { got = 'reset' }; submitAction: function(t) { got = 'submit:' + t } }\n"
+            "}"));
+        QVERIFY(screen.window);
+        auto *plain = screen.find("plain");
+        QCOMPARE(plain->property("shownTextColor").value<QColor>(), QColor::fromRgba(0xFF5A5A5A));
+        QCOMPARE(plain->property("shownBorderColor").value<QColor>(), QColor::fromRgba(0xFF828282));
+        auto *noBorder = screen.find("noBorder")->findChild<QQuickItem *>(QStringLiteral("buttonBackground"));
+        QCOMPARE(noBorder->property("border").value<QObject *>()->property("width").toReal(), 0.0);
+
+        QQuickItem *search = screen.find("search");
+        screen.click(screen.find("searchSubmit"));
+        QCOMPARE(search->property("got").toString(), QStringLiteral("submit:"));
+        search->setProperty("text", QStringLiteral("Meyer"));
+        screen.click(screen.find("searchClear"));
+        QCOMPARE(search->property("got").toString(), QStringLiteral("reset"));
+    }
+
+    void errorPageScreenshot()
+    {
+        UiStation station;
+        Screen screen(QStringLiteral("ErrorPage { anchors.fill: parent }"));
+        QVERIFY(screen.window);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QVERIFY(screen.find("errorBack"));
+        screen.save(QStringLiteral("error-page"));
+    }
+
+    void offlinePageScreenshot()
+    {
+        UiStation station;
+        station.env.store().setString(QStringLiteral("current_domain"), QStringLiteral("https://127.0.0.1:1/"));
+        Screen screen(QStringLiteral("AppInitializer { anchors.fill: parent }"));
+        QVERIFY(screen.window);
+        QTRY_VERIFY(screen.find("offlinePage")->isVisible());
+        screen.save(QStringLiteral("offline-page"));
+    }
+};
+
+QTEST_MAIN(TestUiShell)
+#include "tst_ui_shell.moc"
