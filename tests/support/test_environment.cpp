@@ -69,6 +69,13 @@ MemoryKeyValueStore &TestEnvironment::store()
     return static_cast<MemoryKeyValueStore &>(getIt<KeyValueStore>());
 }
 
+QStringList TestEnvironment::storedKeys()
+{
+    QStringList keys = store().keys();
+    keys.removeAll(QStringLiteral("theme_mode"));
+    return keys;
+}
+
 MemoryCredentialStore &TestEnvironment::credentials()
 {
     return static_cast<MemoryCredentialStore &>(getIt<CredentialStore>());

@@ -2,6 +2,7 @@
 
 #include "di/locator.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 class MemoryKeyValueStore;
@@ -28,6 +29,8 @@ public:
     QString documentsDir() const;
 
     MemoryKeyValueStore &store();
+    // The stored keys, without "theme_mode", which the theme model writes back when it loads.
+    QStringList storedKeys();
     MemoryCredentialStore &credentials();
     FakeHttpClient &http();
 

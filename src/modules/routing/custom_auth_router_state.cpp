@@ -41,7 +41,7 @@ const RouteRow routeTable[] = {
     {"/search-event-selector", "/SearchEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
     {"/settings-event-selector", "/SettingsEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
     {"/account-selector", "/AccountSelector", "PlaceholderPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},
-    {"/silent-print-settings", "/SilentPrintSettings", "PlaceholderPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
+    {"/silent-print-settings", "/SilentPrintSettings", "SilentPrintSettingsPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
     {"/kiosk", "/kiosk", "PlaceholderPage.qml", "KIOSK.TITLE", false, false, T::Fade},
     {"/nfc-writer", "/nfc-writer", "PlaceholderPage.qml", "NFC.TITLE", false, false, T::Fade},
 };

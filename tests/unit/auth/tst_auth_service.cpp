@@ -347,7 +347,7 @@ private Q_SLOTS:
         // The listener ran while the token was still stored; afterwards it is gone.
         QCOMPARE(tokenAtEvent, QStringLiteral("stored-acc"));
         QVERIFY(env.credentials().values().isEmpty());
-        QVERIFY(env.store().keys().isEmpty());
+        QVERIFY(env.storedKeys().isEmpty());
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(0).toString(), QStringLiteral("LOGIN.LOGOUT_SUCCESS"));
         QCOMPARE(notices.first().at(1).value<SnackbarService::Kind>(), SnackbarService::Kind::Neutral);

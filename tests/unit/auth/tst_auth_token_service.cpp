@@ -47,7 +47,7 @@ private Q_SLOTS:
 
         waitTask(tokens.clearAuthToken());
         QVERIFY(env.credentials().values().isEmpty());
-        QVERIFY(env.store().keys().isEmpty());
+        QVERIFY(env.storedKeys().isEmpty());
         QCOMPARE(waitTask(tokens.getAuthToken()).expiresIn, -1);
     }
 

@@ -109,7 +109,7 @@ private Q_SLOTS:
         env.setupLocator();
         ScannerSettingsService &service = getIt<ScannerSettingsService>();
         waitTask(service.setScannerSettings(nonDefault));
-        QCOMPARE(env.store().keys().size(), 6);
+        QCOMPARE(env.storedKeys().size(), 6);
         for (const auto &[key, value] : allSix())
             QCOMPARE(env.store().getString(key), value);
         QCOMPARE(waitTask(service.getScannerSettings()), nonDefault);

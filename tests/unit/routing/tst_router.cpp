@@ -101,7 +101,7 @@ private Q_SLOTS:
                                                           << false << "fade";
         QTest::newRow("/account-selector") << true << false << "/account-selector" << text << "PlaceholderPage.qml" << "/account-selector"
                                            << false << "fade";
-        QTest::newRow("/silent-print-settings") << true << false << "/silent-print-settings" << none << "PlaceholderPage.qml"
+        QTest::newRow("/silent-print-settings") << true << false << "/silent-print-settings" << none << "SilentPrintSettingsPage.qml"
                                                 << "/silent-print-settings" << false << "fade";
         QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "PlaceholderPage.qml" << "/kiosk" << false << "fade";
         QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "PlaceholderPage.qml" << "/nfc-writer" << false << "fade";

@@ -91,7 +91,7 @@ private Q_SLOTS:
             env.setupLocator();
             getIt<KioskModel>().setEnabled(true);
             getIt<KioskModel>().setPin(QStringLiteral("4711"));
-            QVERIFY(env.store().keys().isEmpty());
+            QVERIFY(env.storedKeys().isEmpty());
         }
         TestEnvironment env;
         env.setupLocator();
