@@ -7,6 +7,7 @@
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
 #include "platform/network_http_client.h"
+#include "recording_http_client.h"
 #include "recording_audio_player.h"
 #include "services/local/logging_service.h"
 
@@ -37,8 +38,10 @@ TestEnvironment::TestEnvironment(Http http)
     locator.registerSingleton<LabelPrinterDriver>(std::make_unique<FakeLabelPrinterDriver>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
-    else
+    else if (http == Http::Network)
         locator.registerSingleton<HttpClient>(std::make_unique<NetworkHttpClient>());
+    else
+        locator.registerSingleton<HttpClient>(std::make_unique<RecordingHttpClient>());
 }
 
 TestEnvironment::~TestEnvironment()

@@ -14,9 +14,10 @@ class FakeHttpClient;
 class TestEnvironment
 {
 public:
-    enum class Http { Fake, Network };
+    enum class Http { Fake, Network, NetworkRecording };
     // Http::Network registers the real HTTPS client (for tests against FakeServer or the
-    // reference server) instead of the in-process fake.
+    // reference server) instead of the in-process fake; NetworkRecording the real client that
+    // keeps every answer (RecordingHttpClient).
     explicit TestEnvironment(Http http = Http::Fake);
     ~TestEnvironment();
 
