@@ -1,11 +1,12 @@
 import QtQuick
+import QuorvelCheckin
 
-// The colours of the printing screens, named like the palette's fields so they can be taken
-// from it in one place later.
+// The colours of the printing screens, taken from the palette in force (light or dark).
 QtObject {
-    readonly property color background: "#FFFFFF"
-    readonly property color accentColor: "#00C853"
-    readonly property color secondaryColor: "#E8EAED"
-    readonly property color textPrimary: "#1F1F1F"
-    readonly property color textSecondary: "#5F6368"
+    readonly property color background: Theme.palette.background
+    readonly property color accentColor: Theme.palette.accentColor
+    // Borders and quiet marks.
+    readonly property color secondaryColor: Theme.palette.dividerColor
+    readonly property color textPrimary: Theme.palette.textPrimary
+    readonly property color textSecondary: Theme.palette.secondaryColor
 }

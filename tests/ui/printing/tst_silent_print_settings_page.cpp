@@ -4,6 +4,7 @@
 #include "pages/silent_print_settings_page.h"
 #include "services/settings/print_settings_service.h"
 #include "states/silent_print_model.h"
+#include "states/theme_model.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
@@ -97,6 +98,13 @@ private Q_SLOTS:
         const QString shot = QDir(QStringLiteral(QUORVEL_BUILD_TESTS_DIR)).filePath(QStringLiteral("silent_print_settings_page.png"));
         QVERIFY(window->grabWindow().save(shot));
         qInfo("screenshot: %s", qPrintable(shot));
+
+        // The page follows the palette: the same screen in the dark theme.
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("dark"));
+        QTest::qWait(50);
+        const QString darkShot = QDir(QStringLiteral(QUORVEL_BUILD_TESTS_DIR)).filePath(QStringLiteral("silent_print_settings_page_dark.png"));
+        QVERIFY(window->grabWindow().save(darkShot));
+        qInfo("screenshot: %s", qPrintable(darkShot));
     }
 };
 
