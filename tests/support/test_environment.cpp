@@ -72,6 +72,12 @@ MemoryKeyValueStore &TestEnvironment::store()
     return static_cast<MemoryKeyValueStore &>(getIt<KeyValueStore>());
 }
 
+QString logText()
+{
+    QFile file(getIt<LoggingService>().logFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 QStringList TestEnvironment::storedKeys()
 {
     QStringList keys = store().keys();

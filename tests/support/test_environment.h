@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 
 class MemoryKeyValueStore;
+
+// Everything the registry's logging service has written to its file so far.
+QString logText();
+
 class MemoryCredentialStore;
 class FakeHttpClient;
 

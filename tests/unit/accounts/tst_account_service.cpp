@@ -28,11 +28,6 @@ QString url(const QString &path)
     return productionBaseAddress() + path;
 }
 
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 class TestAccountService : public QObject

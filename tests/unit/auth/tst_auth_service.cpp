@@ -47,11 +47,6 @@ void useServer(TestEnvironment &env, const FakeServer &server)
     env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
 }
 
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 class TestAuthService : public QObject

@@ -43,11 +43,6 @@ int requestsTo(const FakeHttpClient &http, const QString &url)
     return count;
 }
 
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 class TestLocalizationService : public QObject

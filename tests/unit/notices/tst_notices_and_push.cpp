@@ -15,12 +15,6 @@
 #include <QTest>
 
 namespace {
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 class FixedTokenSource : public PushTokenSource
 {
 public:

@@ -29,11 +29,6 @@ public:
     }
 };
 
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 class TestHttpClient : public QObject

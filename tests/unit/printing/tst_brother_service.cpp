@@ -17,12 +17,6 @@
 #include <QTest>
 
 namespace {
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 FakeLabelPrinterDriver &driver()
 {
     return static_cast<FakeLabelPrinterDriver &>(getIt<LabelPrinterDriver>());

@@ -53,12 +53,6 @@ private:
     QString _pick;
 };
 
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QStringList noticeTexts(const QSignalSpy &spy)
 {
     QStringList result;

@@ -21,12 +21,6 @@
 namespace {
 const QString docUrl = QStringLiteral("https://guests.example/proxy/api/labels/visitorLabel/v-1");
 
-QString logText()
-{
-    QFile file(getIt<LoggingService>().logFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 FakePrintSystem &printSystem()
 {
     return static_cast<FakePrintSystem &>(getIt<PrintSystem>());
