@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +37,21 @@ public:
     {
         Entry &entry = newEntry<T>();
         entry.instance = std::shared_ptr<T>(std::move(instance));
+        _creationOrder.push_back(key<T>());
+    }
+
+    // Swaps an entry's instance for the given one (tests: a double in place of a service after
+    // setupLocator). The entry need not exist yet.
+    template<typename T>
+    void replaceWith(std::unique_ptr<T> instance)
+    {
+        auto [it, inserted] = _entries.try_emplace(key<T>());
+        it->second.name = typeid(T).name();
+        it->second.factory = nullptr;
+        it->second.instance = std::shared_ptr<T>(std::move(instance));
+        (void)inserted;
+        // Newest in creation order, so a reset destroys it before what it looked up.
+        _creationOrder.erase(std::remove(_creationOrder.begin(), _creationOrder.end(), key<T>()), _creationOrder.end());
         _creationOrder.push_back(key<T>());
     }
 

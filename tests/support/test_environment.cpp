@@ -9,6 +9,7 @@
 #include "platform/network_http_client.h"
 #include "recording_http_client.h"
 #include "recording_audio_player.h"
+#include "recording_wake_lock.h"
 #include "services/local/logging_service.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@ TestEnvironment::TestEnvironment(Http http)
     locator.registerSingleton<AudioPlayerFactory>(std::make_unique<RecordingAudioPlayerFactory>());
     locator.registerSingleton<PrintSystem>(std::make_unique<FakePrintSystem>());
     locator.registerSingleton<LabelPrinterDriver>(std::make_unique<FakeLabelPrinterDriver>());
+    locator.registerSingleton<WakeLock>(std::make_unique<RecordingWakeLock>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
     else if (http == Http::Network)

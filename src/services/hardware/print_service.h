@@ -20,9 +20,11 @@ class PrintService : public ApiService
 {
 public:
     PrintService();
+    virtual ~PrintService() = default;
 
     // Refused with a notice while another print is downloading or on the label printer.
-    QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth = false);
+    // Virtual so screen tests can record what a screen asks to print.
+    virtual QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth = false);
 
     QCoro::Task<void> printFromUrl(QString url);
     QCoro::Task<void> printFromUrlWithAuth(QString url);

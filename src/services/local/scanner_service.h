@@ -23,11 +23,12 @@ public:
     static inline const QString clientCardPrefix = QStringLiteral("ac:");
 
     ScannerService();
+    virtual ~ScannerService() = default;
 
     // agreements: given only when the screen re-submits the same text after the agreement
     // overlay. explicitGuest: the person to act on, instead of the one the text names.
-    // Never fails.
-    QCoro::Task<std::optional<ScanResult>> submitScan(QString qrData, std::optional<QList<AgreementResult>> agreements = std::nullopt,
+    // Never fails. Virtual so screen tests can stand in for the whole pipeline.
+    virtual QCoro::Task<std::optional<ScanResult>> submitScan(QString qrData, std::optional<QList<AgreementResult>> agreements = std::nullopt,
                                                       std::optional<ExplicitGuest> explicitGuest = std::nullopt);
 
     void navigateToGuestDetails(const QString &visitorId);
