@@ -32,7 +32,7 @@ struct RouteRow
 using T = CustomAuthRouterState::Transition;
 // Screens that later work builds are titled placeholders until then.
 const RouteRow routeTable[] = {
-    {"/", "/CheckIn", "PlaceholderPage.qml", "SCANNER.DEFAULT_TITLE", false, true, T::Fade},
+    {"/", "/CheckIn", "CheckInPage.qml", "SCANNER.DEFAULT_TITLE", false, true, T::Fade},
     {"/menu", "/MENU", "PlaceholderPage.qml", "NAV.MORE", false, true, T::Fade},
     {"/search", "/SEARCH", "PlaceholderPage.qml", "NAV.SEARCH", false, true, T::Fade},
     {"/details", "Details", "PlaceholderPage.qml", "DETAILS.TITLE", true, true, T::Fade},

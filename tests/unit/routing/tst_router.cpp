@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("signed out: /settings") << false << false << "/settings" << none << "LoginPage.qml" << "/login" << false << "fade";
         QTest::newRow("signed out: /") << false << false << "/" << none << "LoginPage.qml" << "/login" << false << "fade";
         QTest::newRow("signed in: /login") << true << false << "/login" << none << "LoginPage.qml" << "/login" << false << "fade";
-        QTest::newRow("/") << true << false << "/" << none << "PlaceholderPage.qml" << "/" << true << "fade";
+        QTest::newRow("/") << true << false << "/" << none << "CheckInPage.qml" << "/" << true << "fade";
         QTest::newRow("/menu") << true << false << "/menu" << none << "PlaceholderPage.qml" << "/menu" << true << "fade";
         QTest::newRow("/search") << true << false << "/search" << none << "PlaceholderPage.qml" << "/search" << true << "fade";
         QTest::newRow("/details with text") << true << false << "/details" << text << "PlaceholderPage.qml" << "/details" << true << "fade";

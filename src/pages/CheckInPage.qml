@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Controls
+import QuorvelCheckin
+
+// The door screen: the scanner field at the top, and at the bottom the overlay of the last
+// result, which slides up in half a second. All decisions live in CheckInPageState.
+Page {
+    id: page
+    objectName: "checkInPage"
+    property alias checkInState: checkIn
+    property alias scannerField: scannerField
+
+    background: Rectangle { color: Theme.palette.background }
+
+    CheckInPageState {
+        id: checkIn
+        onFocusRequested: Qt.callLater(function() { scannerField.field.forceActiveFocus() })
+        onInputTextChanged: if (scannerField.text !== checkIn.inputText) scannerField.text = checkIn.inputText
+    }
+
+    Text {
+        objectName: "backgroundText"
+        visible: checkIn.showFailureOverlay
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: scannerField.bottom
+        anchors.topMargin: 32
+        width: Math.min(parent.width - 48, 560)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: L10n.tr("SCANNER.BACKGROUND_TEXT", L10n.revision)
+        color: Theme.palette.textLight
+        font: Theme.current.titleMedium
+    }
+
+    SexyTextField {
+        id: scannerField
+        objectName: "scannerField"
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 560)
+        label: L10n.tr("SCANNER.INPUT_FIELD", L10n.revision)
+        keyboardKind: Qt.ImhEmailCharactersOnly
+        textColor: Theme.palette.textLight
+        outlineColor: Theme.palette.textLight
+        fillColor: "transparent"
+        autofocus: true
+        onTextChanged: checkIn.inputText = text
+        // Like a submitted form, the field lets go of the keyboard: a code typed while the
+        // server answers goes nowhere, and the result decides where the focus goes next.
+        submitAction: function(text) {
+            page.forceActiveFocus()
+            checkIn.submit(text)
+        }
+    }
+
+    // One box per overlay at the bottom centre; its height slides between 0 and the open height.
+    component OverlayBox: Item {
+        property bool open: false
+        property int openHeight: 0
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, 760)
+        height: open ? openHeight : 0
+        clip: true
+        Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
+    }
+
+    OverlayBox {
+        objectName: "defaultBox"
+        open: checkIn.showDefaultOverlay
+        openHeight: 200
+        ScannerOverlayDefault {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            onSettingsRequested: checkIn.navigateToSettings()
+        }
+    }
+
+    OverlayBox {
+        objectName: "successBox"
+        open: checkIn.showSuccessOverlay
+        openHeight: 430
+        ScannerOverlaySuccess {
+            objectName: "successOverlay"
+            visible: !checkIn.ticketScan
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            actionName: checkIn.successActionName
+            backgroundColor: checkIn.successOverlayBackgroundColor
+            eventNote: checkIn.eventNote
+            guestName: checkIn.guestName
+            subtitle: checkIn.guestSubtitle
+            internalNote: checkIn.internalNote
+            seat: checkIn.seat
+            overlayVisible: checkIn.showSuccessOverlay
+            printOffered: checkIn.printOffered
+            tickets: checkIn.tickets
+            vip: checkIn.vip
+            onPrintRequested: checkIn.print()
+            onDetailsRequested: checkIn.navigateToGuestDetails()
+        }
+        ScannerOverlayTicketSuccess {
+            objectName: "ticketSuccessOverlay"
+            visible: checkIn.ticketScan
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            backgroundColor: checkIn.successOverlayBackgroundColor
+            eventNote: checkIn.eventNote
+            guestName: checkIn.guestName
+            subtitle: checkIn.guestSubtitle
+            internalNote: checkIn.internalNote
+            seat: checkIn.seat
+            overlayVisible: checkIn.showSuccessOverlay
+            ticketResponse: checkIn.ticketResponse
+            tickets: checkIn.tickets
+            vip: checkIn.vip
+            onDetailsRequested: checkIn.navigateToGuestDetails()
+        }
+    }
+
+    OverlayBox {
+        objectName: "failureBox"
+        open: checkIn.showFailureOverlay
+        openHeight: 400
+        ScannerOverlayFailure {
+            objectName: "failureOverlay"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            message: checkIn.failureMessage
+            overlayVisible: checkIn.showFailureOverlay
+            guestKnown: checkIn.guestKnown
+            onResetRequested: checkIn.reset()
+            onDetailsRequested: checkIn.navigateToGuestDetails()
+        }
+    }
+
+    OverlayBox {
+        objectName: "signatureBox"
+        open: checkIn.showSignatureOverlay
+        openHeight: 600
+        ScannerOverlaySignature {
+            objectName: "signatureOverlay"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            agreements: checkIn.agreements
+            onSubmitted: function(results) { checkIn.submitAgreements(results) }
+            onCanceled: checkIn.onAgreementsCanceled()
+        }
+    }
+
+    Component.onCompleted: checkIn.enableWakeLock()
+}

@@ -1,0 +1,247 @@
+#include "di/locator.h"
+#include "pages/check_in_page.h"
+#include "quorvel_scanner.h"
+#include "recording_audio_player.h"
+#include "reference_server.h"
+#include "services/local/domain_service.h"
+#include "services/quorvel/auth_service.h"
+#include "services/quorvel/check_in_service.h"
+#include "services/settings/scanner_settings_service.h"
+#include "states/client_card_model.h"
+#include "states/router_model.h"
+#include "test_environment.h"
+#include "wait_task.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+namespace {
+// The station's own view of a guest on the server, read by a fresh lookup.
+GuestInfo lookUp(const QString &code)
+{
+    return waitTask(getIt<CheckInService>().getGuestInfoFromQrData(code));
+}
+
+bool escortIn(const GuestInfo &guest, int position)
+{
+    return guest.escortPersons && guest.escortPersons->size() > position && guest.escortPersons->at(position).checkedIn.value_or(false);
+}
+
+QQuickItem *item(QQuickWindow *window, const char *name)
+{
+    return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+}
+
+void click(QQuickWindow *window, QQuickItem *target)
+{
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// A signature: one stroke across the middle of the pad, as a finger would draw it.
+void sign(QQuickWindow *window, QQuickItem *pad)
+{
+    QVERIFY(pad);
+    const QPointF from = pad->mapToScene(QPointF(pad->width() * 0.2, pad->height() * 0.5));
+    QTest::mousePress(window, Qt::LeftButton, {}, from.toPoint());
+    for (int step = 1; step <= 10; ++step) {
+        const QPointF at = pad->mapToScene(QPointF(pad->width() * (0.2 + 0.06 * step), pad->height() * (0.5 + (step % 2 ? 0.1 : -0.1))));
+        QTest::mouseMove(window, at.toPoint(), 10);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, pad->mapToScene(QPointF(pad->width() * 0.8, pad->height() * 0.5)).toPoint());
+}
+} // namespace
+
+// The door at work: codes typed into the focused scanner field of the real check-in screen, the
+// overlays it shows, and what the reference server recorded.
+class TestE2eCheckIn : public QObject
+{
+    Q_OBJECT
+private:
+    ReferenceServer _server;
+    std::unique_ptr<TestEnvironment> _env;
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    QQuickWindow *_window = nullptr;
+    CheckInPageState *_page = nullptr;
+
+    // Types the code as the hand-held scanner does, into whatever has the focus, then Enter.
+    void scan(const QString &code)
+    {
+        QQuickItem *field = item(_window, "scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClicks(_window, code);
+        QTest::keyClick(_window, Qt::Key_Return);
+    }
+
+    // Waits for the overlay that answers the scan (the boxes slide for half a second).
+    void waitForOverlay(bool (CheckInPageState::*shown)() const)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT((_page->*shown)(), 20000);
+        QTest::qWait(600);
+    }
+
+    void resetAfterFailure()
+    {
+        click(_window, item(_window, "resetButton"));
+        QTRY_VERIFY(_page->showDefaultOverlay());
+    }
+
+    void shoot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(dir);
+        QVERIFY(_window->grabWindow().save(QDir(dir).filePath(name)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(_server.start(), qPrintable(_server.error()));
+        _env = std::make_unique<TestEnvironment>(TestEnvironment::Http::Network);
+        _env->setupLocator();
+        _env->startLogging();
+        waitTask(getIt<DomainService>().setDomain(_server.baseUrl()));
+        const HttpResponse answer = waitTask(getIt<AuthService>().authenticateWithPw(
+            QStringLiteral("demo@quorvel.example"), QStringLiteral("quorvel-demo"), QString()));
+        QCOMPARE(answer.statusCode, 200);
+        ScannerSettings settings;
+        settings.checkinMode = CheckinMode::checkIn;
+        settings.escortCheckinMode = EscortCheckinMode::explicitGuest;
+        waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
+        getIt<ClientCardModel>().setEventId(QStringLiteral("ev-sommergala"));
+        getIt<ClientCardModel>().setEventName(QStringLiteral("Sommergala"));
+
+        _engine = std::make_unique<QQmlApplicationEngine>();
+        QVERIFY(QuorvelScanner::load(*_engine));
+        _window = qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
+        QVERIFY(_window);
+        _window->resize(1024, 900);
+        QTRY_VERIFY_WITH_TIMEOUT((_page = _window->findChild<CheckInPageState *>()) != nullptr, 20000);
+        QCOMPARE(getIt<RouterModel>().currentRoute(), QStringLiteral("/"));
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        _window->requestActivate();
+        QTest::qWait(600);
+        shoot(QStringLiteral("e2e_checkin_default.png"));
+    }
+
+    void singleGuest()
+    {
+        QVERIFY(!lookUp(QStringLiteral("QV-SINGLE-0001")).mainGuestCheckedIn.value_or(false));
+        scan(QStringLiteral("QV-SINGLE-0001"));
+        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        QCOMPARE(_page->getGuestName(), QStringLiteral("Anna Berger"));
+        QVERIFY(!_page->getSuccessActionName().isEmpty());
+        QCOMPARE(_page->inputText(), QString());
+        shoot(QStringLiteral("e2e_checkin_success.png"));
+        QVERIFY(lookUp(QStringLiteral("QV-SINGLE-0001")).mainGuestCheckedIn.value_or(false));
+    }
+
+    // The marker names the second escort: only Paul Wagner goes in.
+    void partyWithEscortMarker()
+    {
+        const GuestInfo before = lookUp(QStringLiteral("QV-PARTY-0002"));
+        QVERIFY(!escortIn(before, 1));
+        scan(QStringLiteral("QV-PARTY-0002?type=escort&escort=1"));
+        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        QCOMPARE(_page->getGuestName(), QStringLiteral("Paul Wagner"));
+        const GuestInfo after = lookUp(QStringLiteral("QV-PARTY-0002"));
+        QVERIFY(escortIn(after, 1));
+        QVERIFY(!after.mainGuestCheckedIn.value_or(false));
+    }
+
+    void valueCard()
+    {
+        scan(QStringLiteral("T:QV-VALUE-0006"));
+        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        QVERIFY(_page->ticketScan());
+        QVERIFY(item(_window, "ticketSuccessOverlay")->isVisible());
+        const QVariantMap response = _page->ticketResponse().toMap();
+        QCOMPARE(response.value(QStringLiteral("checkinCount")).toInt(), 1);
+        QCOMPARE(response.value(QStringLiteral("maxCheckins")).toInt(), 3);
+        shoot(QStringLiteral("e2e_checkin_ticket.png"));
+    }
+
+    void clientCard()
+    {
+        scan(QStringLiteral("ac:QV-CLIENT-0007"));
+        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        QVERIFY(!_page->ticketScan());
+        QCOMPARE(_page->getGuestName(), QStringLiteral("Mara Friedrich"));
+        QCOMPARE(_page->getSuccessActionName(), _page->getCheckinModeName(CheckinMode::checkIn));
+    }
+
+    // The photo consent is required and signed; the newsletter is optional and declined.
+    void agreementsSignedThenSubmitted()
+    {
+        scan(QStringLiteral("QV-AGREE-0004"));
+        waitForOverlay(&CheckInPageState::showSignatureOverlay);
+        QCOMPARE(_page->agreements().size(), 2);
+        QVERIFY(!lookUp(QStringLiteral("QV-AGREE-0004")).mainGuestCheckedIn.value_or(false));
+
+        QQuickItem *pad = item(_window, "signaturePad");
+        sign(_window, pad);
+        shoot(QStringLiteral("e2e_checkin_signature.png"));
+        click(_window, item(_window, "submitButton"));
+        QTest::qWait(200);
+        click(_window, item(_window, "declineButton"));
+        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        QCOMPARE(_page->getGuestName(), QStringLiteral("Max Schulz"));
+        QVERIFY(lookUp(QStringLiteral("QV-AGREE-0004")).mainGuestCheckedIn.value_or(false));
+    }
+
+    void unknownCode()
+    {
+        scan(QStringLiteral("NOPE"));
+        waitForOverlay(&CheckInPageState::showFailureOverlay);
+        QVERIFY(!_page->failureMessage().isEmpty());
+        QVERIFY(!_page->guestKnown());
+        // The failed text stays; the field waits for the reset button.
+        QCOMPARE(_page->inputText(), QStringLiteral("NOPE"));
+        shoot(QStringLiteral("e2e_checkin_failure.png"));
+        resetAfterFailure();
+    }
+
+    // Whatever the scanner types ends in a clear answer, and the page goes on working.
+    void oddInput_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("very long") << QString(3000, QLatin1Char('Q'));
+        QTest::newRow("control characters") << QStringLiteral("QV-\x01\x1b[31m-0001\t");
+        QTest::newRow("non-Latin letters") << QStringLiteral("ГОСТЬ-日本-0001");
+        QTest::newRow("emoji") << QStringLiteral("QV-\U0001F600-0001");
+        QTest::newRow("marker without number") << QStringLiteral("QV-PARTY-0002?type=escort&escort=");
+    }
+    void oddInput()
+    {
+        QFETCH(QString, code);
+        _page->submit(code);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->showFailureOverlay() || _page->showSuccessOverlay(), 20000);
+        if (_page->showFailureOverlay()) {
+            QVERIFY(!_page->failureMessage().isEmpty());
+            resetAfterFailure();
+        }
+    }
+
+    // After all of that the same screen still checks a guest in.
+    void stillWorking()
+    {
+        _page->reset();
+        scan(QStringLiteral("QV-MÜLLER-0008"));
+        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        QCOMPARE(_page->getGuestName(), QStringLiteral("Zoë Müller"));
+    }
+
+    void cleanupTestCase()
+    {
+        _engine.reset();
+        _env.reset();
+    }
+};
+
+QTEST_MAIN(TestE2eCheckIn)
+#include "tst_e2e_checkin.moc"

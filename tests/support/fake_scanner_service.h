@@ -1,0 +1,53 @@
+#pragma once
+
+#include "services/local/scanner_service.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorosignal.h>
+
+// Opens once for every submission that waits on it.
+class ScanGate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void released();
+};
+
+// Stands in for the scan pipeline on screen tests: writes down every submission and answers
+// from a queue (an empty queue answers "navigated away"). While `holding` is set a submission
+// waits until release() — a server that does not answer.
+class FakeScannerService : public ScannerService
+{
+public:
+    struct Call
+    {
+        QString text;
+        std::optional<QList<AgreementResult>> agreements;
+    };
+
+    QCoro::Task<std::optional<ScanResult>> submitScan(QString qrData, std::optional<QList<AgreementResult>> agreements,
+                                                      std::optional<ExplicitGuest>) override
+    {
+        Call call;
+        call.text = qrData;
+        call.agreements = agreements;
+        calls.append(call);
+        std::optional<ScanResult> answer;
+        if (!answers.isEmpty())
+            answer = answers.takeFirst();
+        if (holding)
+            co_await qCoro(&gate, &ScanGate::released);
+        co_return answer;
+    }
+
+    void release() { Q_EMIT gate.released(); }
+
+    QList<Call> calls;
+    QList<std::optional<ScanResult>> answers;
+    bool holding = false;
+
+private:
+    ScanGate gate;
+};

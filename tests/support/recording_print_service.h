@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/hardware/print_service.h"
+
+#include <QList>
+#include <QString>
+
+// A print service that prints nothing and writes down what a screen asked to print.
+class RecordingPrintService : public PrintService
+{
+public:
+    struct Job
+    {
+        QString url;
+        bool useAuth = false;
+    };
+
+    QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth) override
+    {
+        Job job;
+        job.url = url;
+        job.useAuth = useAuth;
+        jobs.append(job);
+        co_return;
+    }
+
+    QList<Job> jobs;
+};
