@@ -1,7 +1,5 @@
 #include "scanner_overlay_signature_state.h"
 
-#include "signature_pad.h"
-
 #include <QScopedValueRollback>
 #include <algorithm>
 

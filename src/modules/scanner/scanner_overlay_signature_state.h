@@ -2,14 +2,13 @@
 
 #include "entities/quorvel/agreement/agreement.h"
 #include "services/local/logging_service.h"
+#include "signature_pad.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-class SignaturePad;
 
 // The agreement overlay's logic: presents the agreements one after another in their sort order,
 // collects one answer each (signed or declined) and hands the answers over once all are given.

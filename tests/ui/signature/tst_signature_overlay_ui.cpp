@@ -156,6 +156,11 @@ private Q_SLOTS:
         QCOMPARE(canceled.size(), 1);
         QCOMPARE(submitted.size(), 1);
 
+        // The card follows the palette: the same overlay in the dark theme, for people to look at.
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("dark"));
+        QTRY_COMPARE(card->property("color").value<QColor>(), getIt<ThemeModel>().config().backgroundOverlay);
+        QVERIFY(window->grabWindow().save(dir + QStringLiteral("/signature-overlay-dark.png")));
+
         // No agreements: an empty panel.
         overlay->setProperty("agreements", QVariantList());
         QVERIFY(!state->hasCurrent());

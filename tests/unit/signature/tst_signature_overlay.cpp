@@ -4,6 +4,7 @@
 #include "test_environment.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -165,8 +166,13 @@ private Q_SLOTS:
         QCOMPARE(o.state->getCurrentAgreement().value(QStringLiteral("id")).toString(), currentAfter);
 
         const QString log = logText();
-        QCOMPARE(log.count(QStringLiteral("onConfirm()")), int(actions.count(QStringLiteral("sign"))));
-        QCOMPARE(log.count(QStringLiteral("onDecline()")), int(actions.count(QStringLiteral("decline"))));
+        // Only presses that act are logged: a submit on an unsigned pad is no confirmation.
+        const auto lines = [&log](const char *line) {
+            return int(log.count(QRegularExpression(QStringLiteral(": %1$").arg(QRegularExpression::escape(QLatin1String(line))),
+                                                    QRegularExpression::MultilineOption)));
+        };
+        QCOMPARE(lines("onConfirm()"), int(actions.count(QStringLiteral("sign"))));
+        QCOMPARE(lines("onDecline()"), int(actions.count(QStringLiteral("decline"))));
         if (cancels)
             QVERIFY(log.contains(QStringLiteral("onDecline(): agreements canceled: results length: 1")));
         if (actions.contains(QStringLiteral("sign")))
