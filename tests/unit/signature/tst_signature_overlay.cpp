@@ -12,9 +12,9 @@
 namespace {
 // "id:sortOrder:appearance" with empty parts left out of the map, e.g. "house:2:REQUIRED",
 // "photo::" (no sortOrder, no appearance).
-QVariantMap agreement(const QString &spec)
+QVariantMap agreement(const QString &line)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = line.split(QLatin1Char(':'));
     QVariantMap map;
     map.insert(QStringLiteral("id"), parts.value(0));
     map.insert(QStringLiteral("displayName"), QStringLiteral("Title ") + parts.value(0));
@@ -26,11 +26,11 @@ QVariantMap agreement(const QString &spec)
     return map;
 }
 
-QVariantList agreements(const QStringList &specs)
+QVariantList agreements(const QStringList &lines)
 {
     QVariantList list;
-    for (const QString &spec : specs)
-        list.append(agreement(spec));
+    for (const QString &line : lines)
+        list.append(agreement(line));
     return list;
 }
 
