@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Layouts
+import QuorvelCheckin
+
+// The agreements a guest answers before the check-in: one at a time, each with a signature pad,
+// a submit button and a decline (or cancel) button. Sits at the bottom centre of its host's box.
+Item {
+    id: root
+    // Agreement maps as the server's records give them; the overlay sorts them itself.
+    property var agreements: []
+    signal submitted(var results)
+    signal canceled()
+
+    implicitWidth: 720
+    implicitHeight: 600
+
+    ScannerOverlaySignatureState {
+        id: overlayState
+        agreements: root.agreements
+        pad: signaturePad
+        onSubmitted: (results) => root.submitted(results)
+        onCanceled: root.canceled()
+    }
+
+    // Only the top corners are rounded: the card reaches one radius below the box, which clips it.
+    Item {
+        id: box
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, 720)
+        height: parent.height
+        clip: true
+
+        Rectangle {
+            id: card
+            objectName: "signatureCard"
+            width: parent.width
+            height: parent.height + radius
+            radius: 20
+            color: Theme.palette.backgroundOverlay
+        }
+
+        ColumnLayout {
+            id: column
+            objectName: "signatureColumn"
+            visible: overlayState.hasCurrent
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 12
+
+            Text {
+                objectName: "agreementTitle"
+                Layout.fillWidth: true
+                text: overlayState.displayName
+                color: Theme.palette.textOverlay
+                font: Theme.current.headlineMedium
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Text {
+                objectName: "agreementDescription"
+                Layout.fillWidth: true
+                text: overlayState.description
+                color: Theme.palette.textLight
+                font: Theme.current.bodyMedium
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 250
+                color: Qt.rgba(0xE0 / 255, 0xE0 / 255, 0xE0 / 255, 50 / 255)
+
+                SignaturePad {
+                    id: signaturePad
+                    objectName: "signaturePad"
+                    anchors.fill: parent
+                }
+            }
+
+            CustomButton {
+                objectName: "submitButton"
+                Layout.fillWidth: true
+                disableBorder: true
+                label: L10n.tr("FORMS.SUBMIT_BUTTON", L10n.revision)
+                backgroundColor: overlayState.isSigned ? "#00C853" : Theme.palette.backgroundCheckInButton
+                textColor: overlayState.isSigned ? Theme.palette.textScanner : Theme.palette.textLight
+                tapAction: () => overlayState.onConfirm()
+            }
+
+            CustomButton {
+                objectName: "declineButton"
+                Layout.fillWidth: true
+                disableBorder: true
+                label: L10n.tr(overlayState.declineLabelKey, L10n.revision)
+                backgroundColor: Theme.palette.backgroundCheckInButton
+                tapAction: () => overlayState.onDecline()
+            }
+        }
+    }
+}
