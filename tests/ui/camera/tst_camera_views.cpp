@@ -142,6 +142,8 @@ private Q_SLOTS:
         QCOMPARE(heard.size(), 1);
         QCOMPARE(heard.first().first().toList().size(), 2);
         QCOMPARE(logText().count(QStringLiteral("[QrScanner]: onQrCodeDetected(): displayValue: QV-")), 1);
+        // The frame stays on view: the landscape turn and crop can be looked at.
+        save(QStringLiteral("qr_scanner_landscape"));
     }
 
     void positionHintNeverShows()
@@ -163,6 +165,11 @@ private Q_SLOTS:
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("[CameraPositionOverlay]: initOrientation(): LogicalCorner.topLeft")));
         QVERIFY(log.contains(QStringLiteral("[CameraPositionOverlay]: getArrowAngle()")));
+
+        // For people to look at: the hint as it would appear once faded in.
+        fade->setOpacity(1.0);
+        fade->setVisible(true);
+        save(QStringLiteral("camera_position_hint_faded_in"));
     }
 };
 
