@@ -3,6 +3,7 @@
 #include "di/locator.h"
 #include "platform/credential_store.h"
 #include "platform/cups_print_system.h"
+#include "platform/dbus_wake_lock.h"
 #include "platform/desktop_label_printer_driver.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
@@ -20,4 +21,5 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
     locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });
     locator.registerLazySingleton<LabelPrinterDriver>([] { return std::make_unique<DesktopLabelPrinterDriver>(); });
+    locator.registerLazySingleton<WakeLock>([] { return std::make_unique<DbusWakeLock>(); });
 }

@@ -1,0 +1,72 @@
+import QtQuick
+import QtMultimedia
+import QuorvelCheckin
+
+// The live camera image with QR detection. Every detection goes to the host's stream (`sink`);
+// the host decides what it means. Without a camera the area stays black.
+Item {
+    id: root
+
+    // The host screen's detection stream.
+    property DetectionStream sink
+    readonly property bool hasCamera: devices.videoInputs.length > 0
+    // Re-evaluated on every size change, so turning the screen switches the layout.
+    readonly property bool landscape: scanner.isLandscape(width, height)
+
+    clip: true
+
+    QrScannerState {
+        id: scanner
+        sink: root.sink
+    }
+
+    MediaDevices {
+        id: devices
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // Landscape: a 1:2 box as large as fits, turned a quarter turn clockwise about its centre and
+    // scaled by 1.6, so the upright camera image covers the wide screen. Otherwise: the whole area.
+    Item {
+        id: cameraBox
+        objectName: "cameraBox"
+        anchors.centerIn: parent
+        width: root.landscape ? Math.min(root.width, root.height / 2) : root.width
+        height: root.landscape ? width * 2 : root.height
+        transformOrigin: Item.Center
+        rotation: root.landscape ? 90 : 0
+        scale: root.landscape ? 1.6 : 1
+
+        VideoOutput {
+            id: output
+            objectName: "videoOutput"
+            anchors.fill: parent
+            fillMode: VideoOutput.PreserveAspectCrop
+        }
+    }
+
+    // A session only where there is a camera; a desktop without one just shows the black area.
+    Loader {
+        active: root.hasCamera
+        sourceComponent: Item {
+            CaptureSession {
+                videoOutput: output
+                camera: Camera {
+                    cameraDevice: devices.defaultVideoInput
+                    active: true
+                    // Camera failures are not the user's business here: the view just stays empty.
+                    onErrorOccurred: function (error, errorString) {}
+                }
+            }
+        }
+    }
+
+    QrFrameDecoder {
+        videoSink: output.videoSink
+        onDetected: function (codes) { scanner.onQrCodeDetected(codes) }
+    }
+}
