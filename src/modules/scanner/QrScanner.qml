@@ -10,8 +10,10 @@ Item {
     // The host screen's detection stream.
     property DetectionStream sink
     readonly property bool hasCamera: devices.videoInputs.length > 0
+    // A desktop webcam already sends wide frames; turning those would show the picture sideways.
+    readonly property bool cameraWide: output.sourceRect.width > output.sourceRect.height
     // Re-evaluated on every size change, so turning the screen switches the layout.
-    readonly property bool landscape: scanner.isLandscape(width, height)
+    readonly property bool landscape: scanner.isLandscape(width, height) && !cameraWide
 
     clip: true
 
@@ -29,8 +31,9 @@ Item {
         color: "black"
     }
 
-    // Landscape: a 1:2 box as large as fits, turned a quarter turn clockwise about its centre and
-    // scaled by 1.6, so the upright camera image covers the wide screen. Otherwise: the whole area.
+    // Landscape with an upright (portrait) camera: a 1:2 box as large as fits, turned a quarter
+    // turn clockwise about its centre and scaled by 1.6, so the camera image covers the wide
+    // screen. Otherwise: the whole area.
     Item {
         id: cameraBox
         objectName: "cameraBox"

@@ -142,7 +142,9 @@ private Q_SLOTS:
         QCOMPARE(heard.size(), 1);
         QCOMPARE(heard.first().first().toList().size(), 2);
         QCOMPARE(logText().count(QStringLiteral("[QrScanner]: onQrCodeDetected(): displayValue: QV-")), 1);
-        // The frame stays on view: the landscape turn and crop can be looked at.
+        // Wide frames, as a desktop webcam sends them, are shown upright: no quarter turn.
+        QTRY_COMPARE(find("cameraBox")->rotation(), 0.0);
+        QCOMPARE(find("cameraBox")->size(), QSizeF(1280, 800));
         save(QStringLiteral("qr_scanner_landscape"));
     }
 
