@@ -24,17 +24,18 @@ namespace {
 // One panel at the bottom of a page-like window, on a fresh engine.
 struct Host
 {
-    Host(const QString &panel, int panelHeight, int windowHeight = 0)
+    Host(const QString &panel, int panelHeight, int windowHeight = 0, const QString &body = QString())
     {
         QuorvelScanner::prepareEngine(engine);
         QQmlComponent component(&engine);
         const QString qml = QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
                                            "ApplicationWindow { width: 640; height: %1; visible: true; color: Theme.palette.background\n"
                                            "  %2 { objectName: \"panel\"; anchors.left: parent.left; anchors.right: parent.right;"
-                                           " anchors.bottom: parent.bottom; anchors.margins: 12; height: %3 } }\n")
+                                           " anchors.bottom: parent.bottom; anchors.margins: 12; height: %3; %4 } }\n")
                                 .arg(windowHeight > 0 ? windowHeight : panelHeight + 60)
                                 .arg(panel)
-                                .arg(panelHeight);
+                                .arg(panelHeight)
+                                .arg(body);
         component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/QuorvelCheckin/overlay-test.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         if (!window)
@@ -290,10 +291,10 @@ private Q_SLOTS:
     void printChooserAndTicketTag()
     {
         Station station;
-        Host host(QStringLiteral("Row { spacing: 12; PrintAllIconButton { objectName: \"printButton\" }"
+        Host host(QStringLiteral("Row"), 56, 400,
+                  QStringLiteral("spacing: 12; PrintAllIconButton { objectName: \"printButton\" }"
                                  " TicketItem { objectName: \"longTag\"; label: \"Premium-Wochenendticket mit Parkplatz und Lounge\" }"
-                                 " TicketItem { objectName: \"largeTag\"; large: true; label: \"VIP\"; textColor: \"#2962FF\" } }"),
-                  56, 400);
+                                 " TicketItem { objectName: \"largeTag\"; large: true; label: \"VIP\"; textColor: \"#2962FF\" }"));
         QVERIFY(host.window);
         QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
         QQuickItem *longTag = host.find("longTag");

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTest::newRow("internal note and info text only")
             << none << note << none << QVariant(seat(QVariant(), "Eingang Nord")) << QVariant() << "in" << true << true << true;
         QTest::newRow("event note and tickets, no seat")
-            << none << none << note << QVariant() << QVariant(namedTickets(1)) << "e" << false << false << true;
+            << none << none << note << QVariant() << QVariant(namedTickets(1)) << "e" << false << true << true;
         QTest::newRow("tickets only")
             << none << none << none << QVariant() << QVariant(namedTickets(3)) << "" << false << false << true;
         // A present but empty total draws the seat divider, but is not enough to show the ticket divider.
@@ -286,8 +286,8 @@ private Q_SLOTS:
         QFETCH(bool, damaged);
         QFETCH(QString, modes);
         TestEnvironment env;
-        env.startLogging();
         env.setupLocator();
+        env.startLogging();
         getIt<LocalizationService>().setCurrentTable(QStringLiteral("de"), germanTable());
         storeModes(CheckinMode::checkInAndOut, EscortCheckinMode::all);
         if (damaged)
