@@ -24,13 +24,15 @@ ScannerOverlayCard {
         wrapMode: Text.Wrap
     }
     RowLayout {
+        id: modesRow
         Layout.alignment: Qt.AlignHCenter
-        Layout.maximumWidth: parent.width
+        // Only as wide as the modes need, so the gear sits beside them.
+        Layout.fillWidth: false
         spacing: 6
 
         Text {
             objectName: "modesLine"
-            Layout.fillWidth: true
+            Layout.maximumWidth: root.width - 40 - settingsButton.implicitWidth - modesRow.spacing
             text: overlayState.modesLine
             color: Theme.palette.textLight
             font: Theme.current.titleMedium

@@ -29,7 +29,7 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: lines.vip
                 name: "crown"
-                size: 26
+                size: 30
                 color: ScannerOverlayRules.crownColor
             }
             Text {

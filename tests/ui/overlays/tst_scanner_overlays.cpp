@@ -54,6 +54,8 @@ struct Host
     }
     void save(const QString &name) const
     {
+        // Icons are painted on canvases, which draw in the frame after they become ready.
+        QTest::qWait(100);
         const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
         QDir().mkpath(dir);
         QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -200,6 +202,12 @@ private Q_SLOTS:
         host.click(host.find("detailsButton"));
         QCOMPARE(detailsRequested.count(), 1);
 
+        // Squeezed by its container, the content scrolls inside the card.
+        QQuickItem *scroller = host.find("overlayScroller");
+        QVERIFY(!scroller->property("interactive").toBool());
+        qobject_cast<QQuickItem *>(panel)->setHeight(220);
+        QVERIFY(scroller->property("interactive").toBool());
+
         // Without the print offer the print button goes; hidden, the panel draws no content.
         panel->setProperty("printOffered", false);
         QVERIFY(!host.find("printButton")->isVisible());
@@ -310,6 +318,7 @@ private Q_SLOTS:
         QTRY_VERIFY(chooser->property("opened").toBool());
         QVERIFY(host.find("printTicketButton")->isVisible());
         QCOMPARE(host.text("printTicketButton"), QStringLiteral("Ticket drucken"));
+        host.save(QStringLiteral("print-chooser"));
         host.click(host.find("printTicketButton"));
         QCOMPARE(ticket.count(), 1);
         QCOMPARE(nameTag.count(), 0);
