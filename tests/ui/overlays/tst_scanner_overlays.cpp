@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -101,6 +103,16 @@ int repeaterCount(QQuickItem *row)
     return tags;
 }
 
+// The labels of the tags in a ticket row, left to right.
+QStringList tagLabels(QQuickItem *row)
+{
+    QStringList labels;
+    for (QQuickItem *child : row->childItems())
+        if (QObject *label = child->findChild<QObject *>(QStringLiteral("ticketLabel")))
+            labels << label->property("text").toString();
+    return labels;
+}
+
 struct Station
 {
     Station()
@@ -181,6 +193,15 @@ private Q_SLOTS:
         QTest::qWait(50);
         host.save(QStringLiteral("overlay-success-dark"));
         getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+
+        // Tickets made in QML (a script array of plain objects) follow the same rules.
+        QQmlExpression fromScript(host.engine.contextForObject(panel), panel,
+                                  QStringLiteral("tickets = [{displayName: 'Loge', color: '#2962FF'}, {}, {}]"));
+        fromScript.evaluate();
+        QVERIFY(!fromScript.hasError());
+        QCOMPARE(repeaterCount(host.find("ticketRow")), 2);
+        QVERIFY(host.find("moreIcon")->isVisible());
+        QCOMPARE(tagLabels(host.find("ticketRow")), (QStringList{"Loge", "Ticket ohne Name"}));
 
         // Two tickets: both tags, no icon.
         panel->setProperty("tickets", threeTickets.mid(0, 2));
