@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import QuorvelCheckin
+
+// The failure panel: a warning, the pipeline's message, the reset button and, for a known guest,
+// the details button.
+ScannerOverlayCard {
+    id: root
+    property string message
+    property bool overlayVisible: false
+    property bool guestKnown: false
+    signal resetRequested()
+    signal detailsRequested()
+
+    implicitHeight: 400
+    color: Theme.palette.errorColor
+    contentVisible: overlayVisible
+    spacing: 14
+
+    PathIcon {
+        objectName: "warningIcon"
+        Layout.alignment: Qt.AlignHCenter
+        name: "warning"
+        size: 72
+        color: Theme.palette.textScanner
+    }
+    Text {
+        objectName: "message"
+        Layout.fillWidth: true
+        text: root.message
+        color: Theme.palette.textScanner
+        font: Theme.current.titleLarge
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        CustomButton {
+            objectName: "resetButton"
+            Layout.fillWidth: true
+            backgroundColor: Theme.palette.errorColor
+            textColor: Theme.palette.textScanner
+            borderColor: Theme.palette.textScanner
+            label: L10n.tr("SCANNER.RESET_BUTTON", L10n.revision)
+            tapAction: function() { root.resetRequested() }
+        }
+        CustomIconButton {
+            id: detailsButton
+            objectName: "detailsButton"
+            Layout.fillWidth: true
+            visible: root.guestKnown
+            label: L10n.tr("SCANNER.GUEST_DETAILS_BUTTON", L10n.revision)
+            iconSize: 24
+            backgroundColor: Theme.palette.textScanner
+            foregroundColor: Theme.palette.errorColor
+            tapAction: function() { root.detailsRequested() }
+            // Our own person icon in place of a font glyph: no installed font has one.
+            contentItem: Item {
+                implicitWidth: detailsRow.implicitWidth
+                implicitHeight: detailsRow.implicitHeight
+                Row {
+                    id: detailsRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    PathIcon {
+                        objectName: "personIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "person"
+                        size: detailsButton.iconSize
+                        color: detailsButton.foregroundColor
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: detailsButton.label
+                        font.family: Theme.current.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                        color: detailsButton.foregroundColor
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,351 @@
+#include "di/locator.h"
+#include "quorvel_scanner.h"
+#include "services/quorvel/localization_service.h"
+#include "services/settings/scanner_settings_service.h"
+#include "states/client_card_model.h"
+#include "states/theme_model.h"
+#include "test_environment.h"
+#include "wait_task.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
+
+namespace {
+// One panel at the bottom of a page-like window, on a fresh engine.
+struct Host
+{
+    Host(const QString &panel, int panelHeight, int windowHeight = 0, const QString &body = QString())
+    {
+        QuorvelScanner::prepareEngine(engine);
+        QQmlComponent component(&engine);
+        const QString qml = QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
+                                           "ApplicationWindow { width: 640; height: %1; visible: true; color: Theme.palette.background\n"
+                                           "  %2 { objectName: \"panel\"; anchors.left: parent.left; anchors.right: parent.right;"
+                                           " anchors.bottom: parent.bottom; anchors.margins: 12; height: %3; %4 } }\n")
+                                .arg(windowHeight > 0 ? windowHeight : panelHeight + 60)
+                                .arg(panel)
+                                .arg(panelHeight)
+                                .arg(body);
+        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/QuorvelCheckin/overlay-test.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning() << component.errors();
+    }
+    template<typename T = QQuickItem>
+    T *find(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QObject *panel() const { return find<QObject>("panel"); }
+    QString text(const char *name) const { return find(name)->property("text").toString(); }
+    void click(QQuickItem *item) const
+    {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    void save(const QString &name) const
+    {
+        // Icons are painted on canvases, which draw in the frame after they become ready.
+        QTest::qWait(100);
+        const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(dir);
+        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+Json germanTable()
+{
+    return Json{{"FORMS", {{"LOADING", "Lädt …"}}},
+                {"NO_SEAT", "Kein Sitzplatz"},
+                {"PRINT", {{"PRINT_NAMETAG", "Namensschild drucken"}, {"PRINT_TICKET", "Ticket drucken"}}},
+                {"CHECKIN_MODE", {{"CHECK_IN_OR_OUT", "Ein- und Auschecken"}}},
+                {"ESCORT_MODE", {{"ALL", "Alle Personen"}}},
+                {"SCANNER",
+                 {{"DEFAULT_TITLE", "Bereit zum Scannen"},
+                  {"REBOOK_EVENT_INFOTEXT", "Kundenkarten buchen auf:"},
+                  {"GUEST_DETAILS_BUTTON", "Gastdetails"},
+                  {"RESET_BUTTON", "Zurücksetzen"}}}};
+}
+
+QVariantMap ticket(const QString &name, const QColor &colour = QColor())
+{
+    QVariantMap map;
+    if (!name.isEmpty())
+        map.insert(QStringLiteral("displayName"), name);
+    if (colour.isValid())
+        map.insert(QStringLiteral("color"), colour);
+    return map;
+}
+
+const QVariantList threeTickets{ticket(QStringLiteral("Tageskarte"), QColor(0x29, 0x62, 0xFF)), ticket(QString()),
+                                ticket(QStringLiteral("Parken"), QColor(0xFF, 0x00, 0x39))};
+
+int repeaterCount(QQuickItem *row)
+{
+    int tags = 0;
+    for (QQuickItem *child : row->childItems())
+        if (QByteArray(child->metaObject()->className()).startsWith("TicketItem"))
+            ++tags;
+    return tags;
+}
+
+// The labels of the tags in a ticket row, left to right.
+QStringList tagLabels(QQuickItem *row)
+{
+    QStringList labels;
+    for (QQuickItem *child : row->childItems())
+        if (QObject *label = child->findChild<QObject *>(QStringLiteral("ticketLabel")))
+            labels << label->property("text").toString();
+    return labels;
+}
+
+struct Station
+{
+    Station()
+    {
+        env.setupLocator();
+        getIt<LocalizationService>().setCurrentTable(QStringLiteral("de"), germanTable());
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+    }
+    TestEnvironment env;
+};
+} // namespace
+
+class TestScannerOverlays : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
+    void defaultPanel()
+    {
+        Station station;
+        ScannerSettings settings;
+        settings.checkinMode = CheckinMode::checkInAndOut;
+        settings.escortCheckinMode = EscortCheckinMode::all;
+        waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
+        getIt<ClientCardModel>().setEventName(QStringLiteral("Sommerfest 2026 im Palmengarten"));
+
+        Host host(QStringLiteral("ScannerOverlayDefault"), 200);
+        QVERIFY(host.window);
+        // Built before the settings arrive: the loading text twice.
+        QCOMPARE(host.text("modesLine"), QStringLiteral("Lädt …  |  Lädt …"));
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QTRY_COMPARE(host.text("modesLine"), QStringLiteral("Ein- und Auschecken  |  Alle Personen"));
+        QCOMPARE(host.text("title"), QStringLiteral("Bereit zum Scannen"));
+        QVERIFY(host.find("eventLine")->isVisible());
+        QCOMPARE(host.text("eventLine"), QStringLiteral("Kundenkarten buchen auf: Sommerfest 2026 im Palmengarten"));
+        host.save(QStringLiteral("overlay-default"));
+
+        QSignalSpy settingsRequested(host.panel(), SIGNAL(settingsRequested()));
+        host.click(host.find("settingsButton"));
+        QCOMPARE(settingsRequested.count(), 1);
+
+        // A change of account empties the client card event: the line goes at once.
+        getIt<ClientCardModel>().setEventName(QString());
+        QVERIFY(!host.find("eventLine")->isVisible());
+    }
+
+    void successPanel()
+    {
+        Station station;
+        Host host(QStringLiteral("ScannerOverlaySuccess"), 430);
+        QVERIFY(host.window);
+        QObject *panel = host.panel();
+        panel->setProperty("actionName", QStringLiteral("Ausgecheckt"));
+        panel->setProperty("backgroundColor", QColor::fromRgba(0xFF00C853));
+        panel->setProperty("guestName", QStringLiteral("Dr. Henrike Obermayer-Lindqvist"));
+        panel->setProperty("subtitle", QStringLiteral("Quorvel GmbH, Leitung Empfang"));
+        panel->setProperty("internalNote", QStringLiteral("Bringt Präsentationstechnik mit"));
+        panel->setProperty("eventNote", QStringLiteral("Tisch 7"));
+        panel->setProperty("seat", QVariantMap{{"total", "Reihe 4, Platz 12"}, {"infoText", "Eingang Nord"}});
+        panel->setProperty("tickets", threeTickets);
+        panel->setProperty("vip", true);
+        panel->setProperty("printOffered", true);
+        panel->setProperty("overlayVisible", true);
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+
+        QCOMPARE(host.text("badgeText"), QStringLiteral("AUSGECHECKT"));
+        QVERIFY(host.find("vipCrown")->isVisible());
+        // Three tickets: two tags and the "more" icon.
+        QCOMPARE(repeaterCount(host.find("ticketRow")), 2);
+        QVERIFY(host.find("moreIcon")->isVisible());
+        QCOMPARE(host.find("seatDivider")->property("color").value<QColor>(), QColor(Qt::white));
+        host.save(QStringLiteral("overlay-success-light"));
+
+        // The neutral colour after the green, in the dark theme.
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("dark"));
+        panel->setProperty("backgroundColor", QColor::fromRgba(0xFF3A3D40));
+        QTest::qWait(50);
+        host.save(QStringLiteral("overlay-success-dark"));
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+
+        // Tickets made in QML (a script array of plain objects) follow the same rules.
+        QQmlExpression fromScript(host.engine.contextForObject(panel), panel,
+                                  QStringLiteral("tickets = [{displayName: 'Loge', color: '#2962FF'}, {}, {}]"));
+        fromScript.evaluate();
+        QVERIFY(!fromScript.hasError());
+        QCOMPARE(repeaterCount(host.find("ticketRow")), 2);
+        QVERIFY(host.find("moreIcon")->isVisible());
+        QCOMPARE(tagLabels(host.find("ticketRow")), (QStringList{"Loge", "Ticket ohne Name"}));
+
+        // Two tickets: both tags, no icon.
+        panel->setProperty("tickets", threeTickets.mid(0, 2));
+        QCOMPARE(repeaterCount(host.find("ticketRow")), 2);
+        QVERIFY(!host.find("moreIcon")->isVisible());
+
+        // The print chooser offers the name tag only; choosing it closes the chooser.
+        QSignalSpy printRequested(panel, SIGNAL(printRequested()));
+        QSignalSpy detailsRequested(panel, SIGNAL(detailsRequested()));
+        host.click(host.find("printButton"));
+        QObject *chooser = host.find<QObject>("printChooser");
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QVERIFY(host.find("printNameTagButton")->isVisible());
+        QVERIFY(!host.find("printTicketButton")->isVisible());
+        host.click(host.find("printNameTagButton"));
+        QCOMPARE(printRequested.count(), 1);
+        QTRY_VERIFY(!chooser->property("visible").toBool());
+
+        host.click(host.find("detailsButton"));
+        QCOMPARE(detailsRequested.count(), 1);
+
+        // Squeezed by its container, the content scrolls inside the card.
+        QQuickItem *scroller = host.find("overlayScroller");
+        QVERIFY(!scroller->property("interactive").toBool());
+        qobject_cast<QQuickItem *>(panel)->setHeight(220);
+        QVERIFY(scroller->property("interactive").toBool());
+
+        // Without the print offer the print button goes; hidden, the panel draws no content.
+        panel->setProperty("printOffered", false);
+        QVERIFY(!host.find("printButton")->isVisible());
+        panel->setProperty("overlayVisible", false);
+        QVERIFY(!host.find("overlayScroller")->isVisible());
+    }
+
+    // Nothing below the name: both dividers vanish into the fill; a VIP without a name keeps the crown.
+    void bareSuccessPanel()
+    {
+        Station station;
+        Host host(QStringLiteral("ScannerOverlaySuccess"), 430);
+        QVERIFY(host.window);
+        QObject *panel = host.panel();
+        const QColor fill = QColor::fromRgba(0xFF6D757A);
+        panel->setProperty("backgroundColor", fill);
+        panel->setProperty("vip", true);
+        panel->setProperty("overlayVisible", true);
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QCOMPARE(host.text("badgeText"), QStringLiteral("EINGECHECKT"));
+        QVERIFY(host.find("vipCrown")->isVisible());
+        QCOMPARE(host.text("guestName"), QString());
+        QVERIFY(!host.find("subtitle")->isVisible());
+        QVERIFY(!host.find("internalNote")->isVisible());
+        QVERIFY(!host.find("seatDivider")->isVisible());
+        QCOMPARE(host.find("ticketDivider")->property("color").value<QColor>(), fill);
+        QCOMPARE(repeaterCount(host.find("ticketRow")), 0);
+        host.save(QStringLiteral("overlay-success-bare"));
+    }
+
+    void ticketSuccessPanel()
+    {
+        Station station;
+        Host host(QStringLiteral("ScannerOverlayTicketSuccess"), 430);
+        QVERIFY(host.window);
+        QObject *panel = host.panel();
+        panel->setProperty("backgroundColor", QColor::fromRgba(0xFF00C853));
+        panel->setProperty("guestName", QStringLiteral("Jonas Albrecht"));
+        panel->setProperty("internalNote", QStringLiteral("Mehrfachkarte Messe"));
+        panel->setProperty("ticketResponse", QVariantMap{{"checkinCount", 2}});
+        panel->setProperty("tickets", threeTickets.mid(0, 1));
+        panel->setProperty("overlayVisible", true);
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+
+        QCOMPARE(host.text("badgeText"), QStringLiteral("TICKET ENTWERTET"));
+        QVERIFY(!host.find("vipCrown")->isVisible());
+        QCOMPARE(host.text("usageLine"), QStringLiteral("2 von null Entwertungen"));
+        QCOMPARE(host.text("seatLine"), QStringLiteral("Kein Sitzplatz"));
+        QCOMPARE(host.text("detailsButton"), QStringLiteral("Ticket-Details"));
+        QVERIFY(!host.find("moreIcon")->isVisible());
+        host.save(QStringLiteral("overlay-ticket-success"));
+
+        panel->setProperty("ticketResponse", QVariantMap{{"checkinCount", 3}, {"maxCheckins", 10}});
+        panel->setProperty("seat", QVariantMap{{"total", "Halle 2, Block C"}});
+        QCOMPARE(host.text("usageLine"), QStringLiteral("3 von 10 Entwertungen"));
+        QCOMPARE(host.text("seatLine"), QStringLiteral("Halle 2, Block C"));
+
+        QSignalSpy detailsRequested(panel, SIGNAL(detailsRequested()));
+        host.click(host.find("detailsButton"));
+        QCOMPARE(detailsRequested.count(), 1);
+    }
+
+    void failurePanel()
+    {
+        Station station;
+        Host host(QStringLiteral("ScannerOverlayFailure"), 400);
+        QVERIFY(host.window);
+        QObject *panel = host.panel();
+        panel->setProperty("message", QStringLiteral("Der Gast ist bereits eingecheckt."));
+        panel->setProperty("overlayVisible", true);
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QSignalSpy resetRequested(panel, SIGNAL(resetRequested()));
+        QSignalSpy detailsRequested(panel, SIGNAL(detailsRequested()));
+
+        // No known guest: only the reset button.
+        QVERIFY(host.find("resetButton")->isVisible());
+        QVERIFY(!host.find("detailsButton")->isVisible());
+        host.click(host.find("resetButton"));
+        QCOMPARE(resetRequested.count(), 1);
+
+        panel->setProperty("guestKnown", true);
+        QVERIFY(host.find("detailsButton")->isVisible());
+        host.click(host.find("detailsButton"));
+        QCOMPARE(detailsRequested.count(), 1);
+        host.save(QStringLiteral("overlay-failure"));
+    }
+
+    // The guest details page's own uses: both choices, and a long ticket name cut short.
+    void printChooserAndTicketTag()
+    {
+        Station station;
+        Host host(QStringLiteral("Row"), 56, 400,
+                  QStringLiteral("spacing: 12; PrintAllIconButton { objectName: \"printButton\" }"
+                                 " TicketItem { objectName: \"longTag\"; label: \"Premium-Wochenendticket mit Parkplatz und Lounge\" }"
+                                 " TicketItem { objectName: \"largeTag\"; large: true; label: \"VIP\"; textColor: \"#2962FF\" }"));
+        QVERIFY(host.window);
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QQuickItem *longTag = host.find("longTag");
+        QVERIFY(longTag->width() <= 150);
+        QVERIFY(longTag->findChild<QObject *>(QStringLiteral("ticketLabel"))->property("truncated").toBool());
+        QVERIFY(host.find("largeTag")->height() > longTag->height());
+
+        QObject *button = host.find<QObject>("printButton");
+        QSignalSpy nameTag(button, SIGNAL(nameTagRequested()));
+        QSignalSpy ticket(button, SIGNAL(ticketRequested()));
+        QObject *chooser = host.find<QObject>("printChooser");
+        host.click(host.find("printButton"));
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QVERIFY(host.find("printTicketButton")->isVisible());
+        QCOMPARE(host.text("printTicketButton"), QStringLiteral("Ticket drucken"));
+        host.save(QStringLiteral("print-chooser"));
+        host.click(host.find("printTicketButton"));
+        QCOMPARE(ticket.count(), 1);
+        QCOMPARE(nameTag.count(), 0);
+        QTRY_VERIFY(!chooser->property("visible").toBool());
+    }
+};
+
+QTEST_MAIN(TestScannerOverlays)
+#include "tst_scanner_overlays.moc"
