@@ -13,6 +13,7 @@
 #include "wait_task.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -67,14 +68,19 @@ private:
     std::unique_ptr<TestEnvironment> _env;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QQuickWindow *_window = nullptr;
-    CheckInPageState *_page = nullptr;
+    QPointer<CheckInPageState> _page;
 
     // Types the code as the hand-held scanner does, into whatever has the focus, then Enter.
     void scan(const QString &code)
     {
         QQuickItem *field = item(_window, "scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClicks(_window, code);
+        // Key by key, as a keyboard-wedge scanner types; each event carries its character.
+        for (const char32_t codePoint : code.toUcs4()) {
+            const QString text = QString::fromUcs4(&codePoint, 1);
+            QTest::sendKeyEvent(QTest::Press, _window, Qt::Key_unknown, text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, _window, Qt::Key_unknown, text, Qt::NoModifier);
+        }
         QTest::keyClick(_window, Qt::Key_Return);
     }
 
@@ -87,6 +93,8 @@ private:
 
     void resetAfterFailure()
     {
+        // The button is pressed where it rests once the box has slid up.
+        QTRY_COMPARE(item(_window, "failureBox")->height(), 400.0);
         click(_window, item(_window, "resetButton"));
         QTRY_VERIFY(_page->showDefaultOverlay());
     }
@@ -121,7 +129,7 @@ private Q_SLOTS:
         _window = qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
         QVERIFY(_window);
         _window->resize(1024, 900);
-        QTRY_VERIFY_WITH_TIMEOUT((_page = _window->findChild<CheckInPageState *>()) != nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((_page = _window->findChild<CheckInPageState *>()), 20000);
         QCOMPARE(getIt<RouterModel>().currentRoute(), QStringLiteral("/"));
         QVERIFY(QTest::qWaitForWindowExposed(_window));
         _window->requestActivate();
@@ -219,6 +227,7 @@ private Q_SLOTS:
     void oddInput()
     {
         QFETCH(QString, code);
+        QVERIFY(_page);
         _page->submit(code);
         QTRY_VERIFY_WITH_TIMEOUT(_page->showFailureOverlay() || _page->showSuccessOverlay(), 20000);
         if (_page->showFailureOverlay()) {

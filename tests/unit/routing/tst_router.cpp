@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTest::newRow("/brother-config has no screen") << true << false << "/brother-config" << none << "ErrorPage.qml" << "/brother-config"
                                                        << false << "fade";
         QTest::newRow("unknown") << true << false << "/nowhere" << none << "ErrorPage.qml" << "/error" << false << "fade";
-        QTest::newRow("kiosk mark: / records /kiosk") << true << true << "/" << none << "PlaceholderPage.qml" << "/kiosk" << true << "fade";
+        QTest::newRow("kiosk mark: / records /kiosk") << true << true << "/" << none << "CheckInPage.qml" << "/kiosk" << true << "fade";
         QTest::newRow("kiosk mark: unknown records /kiosk") << true << true << "/nowhere" << none << "ErrorPage.qml" << "/kiosk" << false
                                                             << "fade";
         QTest::newRow("kiosk mark: /login still logs in") << true << true << "/login" << none << "LoginPage.qml" << "/login" << false << "fade";
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!station.router->statusKnown());
         QTRY_VERIFY(station.ready());
         QCOMPARE(station.history, QStringList{QStringLiteral("/")});
-        QCOMPARE(station.pages.last(), QStringLiteral("PlaceholderPage.qml"));
+        QCOMPARE(station.pages.last(), QStringLiteral("CheckInPage.qml"));
 
         // Deep in the history, a sign-out ends on the login screen with no way back.
         getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/menu"));
