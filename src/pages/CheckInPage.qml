@@ -49,9 +49,15 @@ Page {
         // Like a submitted form, the field lets go of the keyboard: a code typed while the
         // server answers goes nowhere, and the result decides where the focus goes next.
         submitAction: function(text) {
-            page.forceActiveFocus()
+            focusSink.forceActiveFocus()
             checkIn.submit(text)
         }
+    }
+
+    // Takes the keyboard while no field should: keys typed here go nowhere.
+    Item {
+        id: focusSink
+        objectName: "focusSink"
     }
 
     // One box per overlay at the bottom centre; its height slides between 0 and the open height.

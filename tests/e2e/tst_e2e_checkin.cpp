@@ -208,8 +208,16 @@ private Q_SLOTS:
         waitForOverlay(&CheckInPageState::showFailureOverlay);
         QVERIFY(!_page->failureMessage().isEmpty());
         QVERIFY(!_page->guestKnown());
-        // The failed text stays; the field waits for the reset button.
+        // The failed text stays; the field waits for the reset button: a code scanned now goes
+        // nowhere.
         QCOMPARE(_page->inputText(), QStringLiteral("NOPE"));
+        QQuickItem *field = item(_window, "scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QVERIFY(!field->hasActiveFocus());
+        QTest::keyClick(_window, Qt::Key_A);
+        QTest::keyClick(_window, Qt::Key_Return);
+        QTest::qWait(200);
+        QCOMPARE(_page->inputText(), QStringLiteral("NOPE"));
+        QVERIFY(_page->showFailureOverlay());
         shoot(QStringLiteral("e2e_checkin_failure.png"));
         resetAfterFailure();
     }
