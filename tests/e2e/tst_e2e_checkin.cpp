@@ -1,5 +1,6 @@
 #include "di/locator.h"
 #include "pages/check_in_page.h"
+#include "qml_window.h"
 #include "quorvel_scanner.h"
 #include "recording_audio_player.h"
 #include "reference_server.h"
@@ -40,8 +41,7 @@ QQuickItem *item(QQuickWindow *window, const char *name)
 void click(QQuickWindow *window, QQuickItem *target)
 {
     QVERIFY(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    clickItem(window, target);
 }
 
 // A signature: one stroke across the middle of the pad, as a finger would draw it.
@@ -75,12 +75,7 @@ private:
     {
         QQuickItem *field = item(_window, "scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
         QTRY_VERIFY(field->hasActiveFocus());
-        // Key by key, as a keyboard-wedge scanner types; each event carries its character.
-        for (const char32_t codePoint : code.toUcs4()) {
-            const QString text = QString::fromUcs4(&codePoint, 1);
-            QTest::sendKeyEvent(QTest::Press, _window, Qt::Key_unknown, text, Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, _window, Qt::Key_unknown, text, Qt::NoModifier);
-        }
+        typeText(_window, code);
         QTest::keyClick(_window, Qt::Key_Return);
     }
 
@@ -101,9 +96,7 @@ private:
 
     void shoot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
-        QDir().mkpath(dir);
-        QVERIFY(_window->grabWindow().save(QDir(dir).filePath(name)));
+        QVERIFY(!saveScreenshot(_window, name).isEmpty());
     }
 
 private Q_SLOTS:
@@ -134,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(_window));
         _window->requestActivate();
         QTest::qWait(600);
-        shoot(QStringLiteral("e2e_checkin_default.png"));
+        shoot(QStringLiteral("e2e_checkin_default"));
     }
 
     void singleGuest()
@@ -145,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(_page->getGuestName(), QStringLiteral("Anna Berger"));
         QVERIFY(!_page->getSuccessActionName().isEmpty());
         QCOMPARE(_page->inputText(), QString());
-        shoot(QStringLiteral("e2e_checkin_success.png"));
+        shoot(QStringLiteral("e2e_checkin_success"));
         QVERIFY(lookUp(QStringLiteral("QV-SINGLE-0001")).mainGuestCheckedIn.value_or(false));
     }
 
@@ -171,7 +164,7 @@ private Q_SLOTS:
         const QVariantMap response = _page->ticketResponse().toMap();
         QCOMPARE(response.value(QStringLiteral("checkinCount")).toInt(), 1);
         QCOMPARE(response.value(QStringLiteral("maxCheckins")).toInt(), 3);
-        shoot(QStringLiteral("e2e_checkin_ticket.png"));
+        shoot(QStringLiteral("e2e_checkin_ticket"));
     }
 
     void clientCard()
@@ -193,7 +186,7 @@ private Q_SLOTS:
 
         QQuickItem *pad = item(_window, "signaturePad");
         sign(_window, pad);
-        shoot(QStringLiteral("e2e_checkin_signature.png"));
+        shoot(QStringLiteral("e2e_checkin_signature"));
         click(_window, item(_window, "submitButton"));
         QTest::qWait(200);
         click(_window, item(_window, "declineButton"));
@@ -218,7 +211,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(_page->inputText(), QStringLiteral("NOPE"));
         QVERIFY(_page->showFailureOverlay());
-        shoot(QStringLiteral("e2e_checkin_failure.png"));
+        shoot(QStringLiteral("e2e_checkin_failure"));
         resetAfterFailure();
     }
 

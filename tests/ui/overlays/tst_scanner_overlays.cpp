@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include "qml_window.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -24,47 +25,29 @@ Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
 
 namespace {
 // One panel at the bottom of a page-like window, on a fresh engine.
-struct Host
+struct Host : QmlWindow
 {
     Host(const QString &panel, int panelHeight, int windowHeight = 0, const QString &body = QString())
+        : QmlWindow(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
+                                   "ApplicationWindow { width: 640; height: %1; visible: true; color: Theme.palette.background\n"
+                                   "  %2 { objectName: \"panel\"; anchors.left: parent.left; anchors.right: parent.right;"
+                                   " anchors.bottom: parent.bottom; anchors.margins: 12; height: %3; %4 } }\n")
+                        .arg(windowHeight > 0 ? windowHeight : panelHeight + 60)
+                        .arg(panel)
+                        .arg(panelHeight)
+                        .arg(body)
+                        .toUtf8(),
+                    QStringLiteral("overlay-test.qml"))
     {
-        QuorvelScanner::prepareEngine(engine);
-        QQmlComponent component(&engine);
-        const QString qml = QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
-                                           "ApplicationWindow { width: 640; height: %1; visible: true; color: Theme.palette.background\n"
-                                           "  %2 { objectName: \"panel\"; anchors.left: parent.left; anchors.right: parent.right;"
-                                           " anchors.bottom: parent.bottom; anchors.margins: 12; height: %3; %4 } }\n")
-                                .arg(windowHeight > 0 ? windowHeight : panelHeight + 60)
-                                .arg(panel)
-                                .arg(panelHeight)
-                                .arg(body);
-        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/QuorvelCheckin/overlay-test.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
-            qWarning() << component.errors();
-    }
-    template<typename T = QQuickItem>
-    T *find(const char *name) const
-    {
-        return window->findChild<T *>(QString::fromLatin1(name));
     }
     QObject *panel() const { return find<QObject>("panel"); }
     QString text(const char *name) const { return find(name)->property("text").toString(); }
-    void click(QQuickItem *item) const
-    {
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
     void save(const QString &name) const
     {
         // Icons are painted on canvases, which draw in the frame after they become ready.
         QTest::qWait(100);
-        const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
-        QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        QVERIFY(!QmlWindow::save(name).isEmpty());
     }
-
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 Json germanTable()

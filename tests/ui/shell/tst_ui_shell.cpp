@@ -14,6 +14,7 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include "qml_window.h"
 #include <QTest>
 #include <memory>
 
@@ -21,49 +22,19 @@ Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
 
 namespace {
 // One page in a window of its own, on a fresh engine.
-struct Screen
+struct Screen : QmlWindow
 {
     explicit Screen(const QString &content)
+        : QmlWindow(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
+                                      "ApplicationWindow { width: 720; height: 900; visible: true; color: Theme.palette.background; ")
+                    + content.toUtf8() + " }")
     {
-        QuorvelScanner::prepareEngine(engine);
-        QQmlComponent component(&engine);
-        component.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
-                                            "ApplicationWindow { width: 720; height: 900; visible: true; color: Theme.palette.background; ")
-                              + content.toUtf8() + " }",
-                          QUrl(QStringLiteral("qrc:/QuorvelCheckin/ui-test.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
-            qWarning() << component.errors();
-    }
-    template<typename T = QQuickItem>
-    T *find(const char *name) const
-    {
-        return window->findChild<T *>(QString::fromLatin1(name));
     }
     QQuickItem *input(const char *field) const
     {
         QQuickItem *item = find(field);
         return item ? item->findChild<QQuickItem *>(QStringLiteral("input")) : nullptr;
     }
-    void click(QQuickItem *item) const
-    {
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
-    // keyClicks exists for widgets only; a window gets one key event per character.
-    void type(const QString &text) const
-    {
-        for (const QChar c : text)
-            QTest::keyClick(window.get(), c.toLatin1());
-    }
-    void save(const QString &name) const
-    {
-        const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
-        QDir().mkpath(dir);
-        window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 struct UiStation
