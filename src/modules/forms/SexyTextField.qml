@@ -36,7 +36,8 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 52
-        topPadding: 18
+        topPadding: 20
+        bottomPadding: 6
         leftPadding: 14
         rightPadding: 14
         focus: root.autofocus
