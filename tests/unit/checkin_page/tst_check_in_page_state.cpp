@@ -302,6 +302,27 @@ private Q_SLOTS:
         QCOMPARE(notices.size(), 1);
     }
 
+    // The overlays' buttons: the guest of the current result, and the settings.
+    void navigation()
+    {
+        World world;
+        CheckInPageState page;
+        QSignalSpy pushes(&getIt<NavigationService>(), &NavigationService::pushRequested);
+        scanner().answers = {failure(QStringLiteral("Gast ist bereits eingecheckt"), true)};
+        ScanResult &known = scanner().answers.first().value();
+        known.visitorId = QStringLiteral("a6f01e33-280c-560f-8c75-d746021ec011");
+        waitTask(page.onScanSubmitted(QStringLiteral("QV-SINGLE-0001")));
+        QVERIFY(page.guestKnown());
+        page.navigateToGuestDetails();
+        page.navigateToSettings();
+        QCOMPARE(pushes.size(), 2);
+        QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral("/details"));
+        QCOMPARE(pushes.at(0).at(1).toString(), QStringLiteral("a6f01e33-280c-560f-8c75-d746021ec011"));
+        QVERIFY(pushes.at(0).at(2).toBool());
+        QCOMPARE(pushes.at(1).at(0).toString(), QStringLiteral("/settings"));
+        QVERIFY(!pushes.at(1).at(2).toBool());
+    }
+
     // A server that does not answer: another code can still be scanned; the last answer decides.
     void hangingServer()
     {
