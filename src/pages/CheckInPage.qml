@@ -165,5 +165,7 @@ Page {
         }
     }
 
+    // Asked for at every showing: a screen shown on top may have let the lock go meanwhile.
     Component.onCompleted: checkIn.enableWakeLock()
+    onVisibleChanged: if (visible) checkIn.enableWakeLock()
 }
