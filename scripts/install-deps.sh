@@ -14,6 +14,7 @@ packages=(
   libcups2-dev cups cups-client cups-bsd gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-roboto fonts-roboto-slab xvfb xauth xdotool dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates sox lame imagemagick procps
+  libbenchmark-dev
 )
 
 missing=()
