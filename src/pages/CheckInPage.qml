@@ -14,7 +14,7 @@ Page {
 
     CheckInPageState {
         id: checkIn
-        onFocusRequested: Qt.callLater(function() { scannerField.field.forceActiveFocus() })
+        onFocusRequested: scannerField.field.forceActiveFocus()
         onInputTextChanged: if (scannerField.text !== checkIn.inputText) scannerField.text = checkIn.inputText
     }
 
