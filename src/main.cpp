@@ -1,6 +1,6 @@
 #include "di/locator.h"
 #include "platform/desktop_platform.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/tls_trust.h"
 #include "quorvel_scanner.h"
 #include "services/local/domain_service.h"

@@ -2,7 +2,7 @@
 
 #include "di/locator.h"
 #include "modules/scanner/detection_stream.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/wake_lock.h"
 #include "services/hardware/feedback_service.h"
 #include "services/hardware/print_service.h"

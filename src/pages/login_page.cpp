@@ -2,8 +2,8 @@
 
 #include "config/build_config.h"
 #include "di/locator.h"
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/auth_service.h"

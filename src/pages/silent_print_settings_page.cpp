@@ -1,7 +1,7 @@
 #include "silent_print_settings_page.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/hardware/print_service.h"
 #include "services/local/navigation_service.h"
 #include "services/quorvel/localization_service.h"

@@ -1,6 +1,6 @@
 #include "network_http_client.h"
 
-#include "exceptions.h"
+#include "base/exceptions.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>

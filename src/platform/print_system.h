@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entities/settings/print_settings.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 #include <QByteArray>
 #include <QList>

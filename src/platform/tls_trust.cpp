@@ -1,6 +1,6 @@
 #include "tls_trust.h"
 
-#include "exceptions.h"
+#include "base/exceptions.h"
 
 #include <QFile>
 #include <QSslCertificate>

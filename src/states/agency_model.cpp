@@ -1,7 +1,7 @@
 #include "agency_model.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/settings/agency_settings_service.h"
 
 AgencyModel::AgencyModel(QObject *parent)

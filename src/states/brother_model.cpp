@@ -1,7 +1,7 @@
 #include "brother_model.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/settings/brother_settings_service.h"
 
 BrotherModel::BrotherModel(QObject *parent)

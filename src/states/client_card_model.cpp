@@ -1,7 +1,7 @@
 #include "client_card_model.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/settings/client_card_settings_service.h"
 
 ClientCardModel::ClientCardModel(QObject *parent)

@@ -1,7 +1,7 @@
 #include "silent_print_model.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/settings/print_settings_service.h"
 
 SilentPrintModel::SilentPrintModel(QObject *parent)

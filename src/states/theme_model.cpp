@@ -3,7 +3,7 @@
 #include "config/style_config_dark.h"
 #include "config/style_config_light.h"
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 // Started and not waited for: a failure is logged here or nowhere.

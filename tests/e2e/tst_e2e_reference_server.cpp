@@ -1,5 +1,5 @@
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 #include "reference_server.h"
 #include "services/local/domain_service.h"
 #include "services/quorvel/api_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/label_printer_driver.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/codecs.h"
+#include "base/codecs.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "brother_settings.h"
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 std::optional<QString> textAt(const Json &json, const char *key)

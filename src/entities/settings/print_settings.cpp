@@ -1,6 +1,6 @@
 #include "print_settings.h"
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 Json optionalText(const std::optional<QString> &value)

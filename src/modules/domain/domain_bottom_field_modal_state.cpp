@@ -1,7 +1,7 @@
 #include "domain_bottom_field_modal_state.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/local/domain_service.h"
 #include "services/local/navigation_service.h"
 

@@ -1,7 +1,7 @@
 #include "custom_localisation_state.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/key_value_store.h"
 #include "services/quorvel/custom_asset_loader.h"
 #include "services/quorvel/localization_service.h"

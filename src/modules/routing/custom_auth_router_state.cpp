@@ -2,7 +2,7 @@
 
 #include "di/locator.h"
 #include "entities/settings/client_card_settings.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/quorvel/auth_service.h"
 #include "services/settings/client_card_settings_service.h"
 #include "states/client_card_model.h"

@@ -1,7 +1,7 @@
 #include "scanner_overlay_default_state.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/quorvel/localization_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/client_card_model.h"

@@ -2,7 +2,7 @@
 
 #include "di/locator.h"
 #include "modules/localisation/custom_localisation_state.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/quorvel/auth_service.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "device_registration_api_service.h"
 
 #include "di/locator.h"
-#include "platform/codecs.h"
+#include "base/codecs.h"
 #include "services/local/auth_token_service.h"
 
 DeviceRegistrationApiService::DeviceRegistrationApiService()

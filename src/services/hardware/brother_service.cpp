@@ -2,7 +2,7 @@
 
 #include "di/locator.h"
 #include "entities/settings/brother_settings.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/local/pdf_service.h"
 #include "services/local/permission_service.h"
 #include "services/local/snackbar_service.h"

@@ -2,7 +2,7 @@
 
 #include "di/locator.h"
 #include "platform/audio_player.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 #include <QTimer>
 

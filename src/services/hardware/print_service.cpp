@@ -1,7 +1,7 @@
 #include "print_service.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/print_system.h"
 #include "services/hardware/brother_service.h"
 #include "services/local/auth_token_service.h"

@@ -2,7 +2,7 @@
 
 #include "di/locator.h"
 #include "platform/credential_store.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/key_value_store.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"

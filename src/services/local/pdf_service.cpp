@@ -1,6 +1,6 @@
 #include "pdf_service.h"
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 #include <QBuffer>
 #include <QFile>

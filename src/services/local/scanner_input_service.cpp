@@ -1,6 +1,6 @@
 #include "scanner_input_service.h"
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "scanner_service.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/local/navigation_service.h"
 #include "services/local/scanner_input_service.h"
 #include "services/quorvel/check_in_service.h"

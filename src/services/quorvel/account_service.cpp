@@ -1,8 +1,8 @@
 #include "account_service.h"
 
 #include "di/locator.h"
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/account_api_service.h"
 #include "services/quorvel/localization_service.h"

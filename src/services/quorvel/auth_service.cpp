@@ -1,8 +1,8 @@
 #include "auth_service.h"
 
 #include "di/locator.h"
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 #include "services/local/auth_token_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"

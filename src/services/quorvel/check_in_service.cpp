@@ -2,8 +2,8 @@
 
 #include "di/locator.h"
 #include "entities/quorvel/json_fields.h"
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 #include "services/quorvel/check_in_api_service.h"
 #include "services/quorvel/localization_service.h"
 #include "states/client_card_model.h"

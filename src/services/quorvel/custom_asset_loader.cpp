@@ -1,7 +1,7 @@
 #include "custom_asset_loader.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/quorvel/localization_service.h"
 
 CustomAssetLoader::CustomAssetLoader()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entities/quorvel/localization/language_response.h"
-#include "platform/codecs.h"
+#include "base/codecs.h"
 #include "services/local/logging_service.h"
 
 #include <qcoro/qcorotask.h>

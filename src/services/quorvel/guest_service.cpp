@@ -2,7 +2,7 @@
 
 #include "di/locator.h"
 #include "entities/quorvel/json_fields.h"
-#include "platform/codecs.h"
+#include "base/codecs.h"
 #include "services/local/auth_token_service.h"
 #include "services/quorvel/check_in_api_service.h"
 

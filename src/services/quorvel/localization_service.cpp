@@ -1,7 +1,7 @@
 #include "localization_service.h"
 
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/key_value_store.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "di/locator.h"
 #include "fake_server.h"
 #include "memory_key_value_store.h"
-#include "platform/codecs.h"
+#include "base/codecs.h"
 #include "platform/tls_trust.h"
 #include "services/local/auth_token_service.h"
 #include "test_environment.h"

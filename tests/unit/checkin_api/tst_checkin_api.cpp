@@ -1,5 +1,5 @@
 #include "checkin_test_helpers.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/quorvel/check_in_api_service.h"
 #include "services/quorvel/guest_service.h"
 #include "services/quorvel/ticket_service.h"

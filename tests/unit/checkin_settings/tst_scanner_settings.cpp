@@ -1,6 +1,6 @@
 #include "di/locator.h"
 #include "memory_key_value_store.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/settings/scanner_settings_service.h"
 #include "test_environment.h"
 #include "wait_task.h"

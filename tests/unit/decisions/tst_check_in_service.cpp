@@ -1,5 +1,5 @@
 #include "../checkin_api/checkin_test_helpers.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/quorvel/check_in_service.h"
 #include "states/client_card_model.h"
 

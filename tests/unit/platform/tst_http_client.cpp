@@ -1,6 +1,6 @@
 #include "fake_server.h"
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 #include "platform/network_http_client.h"
 #include "platform/tls_trust.h"
 #include "services/local/domain_service.h"

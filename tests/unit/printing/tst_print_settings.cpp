@@ -4,7 +4,7 @@
 #include "fake_print_system.h"
 #include "memory_key_value_store.h"
 #include "pdf_fixtures.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/hardware/print_service.h"
 #include "services/local/pdf_service.h"
 #include "services/quorvel/name_tag_service.h"

@@ -3,8 +3,8 @@
 #include "entities/quorvel/guest/guest.h"
 #include "entities/quorvel/guest/guest_info.h"
 #include "entities/quorvel/ticket/ticket.h"
-#include "platform/codecs.h"
-#include "platform/exceptions.h"
+#include "base/codecs.h"
+#include "base/exceptions.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "di/locator.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "services/local/scanner_input_service.h"
 #include "test_environment.h"
 

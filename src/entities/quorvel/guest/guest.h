@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entities/quorvel/guest/guest_info.h"
-#include "platform/codecs.h"
+#include "base/codecs.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "entities/checkin/check_in_out_event.h"
 #include "entities/quorvel/agreement/agreement.h"
 #include "entities/quorvel/ticket/ticket.h"
-#include "platform/codecs.h"
+#include "base/codecs.h"
 
 #include <QList>
 #include <QString>
