@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
                 qmlProblems << warning.toString();
         });
     }
-    startUp(engine, options);
+    startDetached(QuorvelScanner::tag, QStringLiteral("main"), startUp(engine, options), QStringLiteral("start-up failed"));
 
     if (options.selfTest) {
         QTimer::singleShot(1500, &app, [] {

@@ -19,20 +19,6 @@
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
-// Started and not waited for: a failure of the operation is logged, never lost.
-QCoro::Task<void> CheckInPageState::runDetached(QCoro::Task<void> operation, QString name)
-{
-    QPointer<CheckInPageState> self(this);
-    try {
-        co_await std::move(operation);
-    } catch (const std::exception &e) {
-        if (self) {
-            logError(name + QStringLiteral("(): Error: not finished"));
-            logError(name + QStringLiteral("(): Ex: ") + exceptionText(e));
-        }
-    }
-}
-
 CheckInPageState::CheckInPageState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("CheckInPage"))
@@ -138,7 +124,7 @@ void CheckInPageState::enableWakeLock()
 
 void CheckInPageState::submit(const QString &text)
 {
-    runDetached(onScanSubmitted(text), QStringLiteral("onScanSubmitted"));
+    startDetached(QStringLiteral("onScanSubmitted"), onScanSubmitted(text));
 }
 
 void CheckInPageState::submitAgreements(const QVariantList &results)
@@ -146,12 +132,12 @@ void CheckInPageState::submitAgreements(const QVariantList &results)
     QList<AgreementResult> list;
     for (const QVariant &item : results)
         list.append(AgreementResult::fromVariant(item.toMap()));
-    runDetached(onAgreementsSubmitted(list), QStringLiteral("onAgreementsSubmitted"));
+    startDetached(QStringLiteral("onAgreementsSubmitted"), onAgreementsSubmitted(list));
 }
 
 void CheckInPageState::print()
 {
-    runDetached(printNameBadge(), QStringLiteral("printNameBadge"));
+    startDetached(QStringLiteral("printNameBadge"), printNameBadge());
 }
 
 QCoro::Task<void> CheckInPageState::onScanSubmitted(QString text)
@@ -189,7 +175,7 @@ void CheckInPageState::onQRCodeDetected(const QVariantList &codes)
     const QString value = codes.isEmpty() ? QString() : codes.first().toMap().value(QStringLiteral("displayValue")).toString();
     log(QStringLiteral("onQRCodeDetected(): ") + value);
     setInputText(value);
-    runDetached(onScanSubmitted(value), QStringLiteral("onScanSubmitted"));
+    startDetached(QStringLiteral("onScanSubmitted"), onScanSubmitted(value));
 }
 
 QCoro::Task<void> CheckInPageState::showSuccess(ScanResult result)
@@ -208,9 +194,9 @@ QCoro::Task<void> CheckInPageState::showSuccess(ScanResult result)
     setSuccessGreen(true);
     setResult(std::move(result));
     setInputText(QString());
-    runDetached(autoPrint(), QStringLiteral("autoPrint"));
+    startDetached(QStringLiteral("autoPrint"), autoPrint());
     focusTextfield();
-    runDetached(endSuccessGreen(generation), QStringLiteral("showSuccess"));
+    startDetached(QStringLiteral("showSuccess"), endSuccessGreen(generation));
 }
 
 QCoro::Task<void> CheckInPageState::endSuccessGreen(quint64 generation)
@@ -313,7 +299,7 @@ QCoro::Task<void> CheckInPageState::printNameBadge()
         co_return;
     const QString url = domain + labelPath;
     log(QStringLiteral("printNameBadge(): printing path: ") + url);
-    runDetached(_print.printUsingAppSettings(url, false), QStringLiteral("printUsingAppSettings"));
+    startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, false));
     focusTextfield();
 }
 

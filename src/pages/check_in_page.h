@@ -129,7 +129,6 @@ Q_SIGNALS:
     void focusRequested();
 
 private:
-    QCoro::Task<void> runDetached(QCoro::Task<void> operation, QString name);
     // The second half of a success: back to the neutral fill after the green time.
     QCoro::Task<void> endSuccessGreen(quint64 generation);
     enum class Overlay { Default, Success, Failure, Signature };

@@ -1,5 +1,6 @@
 #include "logging_service.h"
 
+#include "base/exceptions.h"
 #include "di/locator.h"
 
 #include <QDir>
@@ -196,4 +197,31 @@ void Loggable::log(const QString &message) const
 void Loggable::logError(const QString &message) const
 {
     _logging->error(_tag, message);
+}
+
+namespace {
+QCoro::Task<void> runLogged(LoggingService *logging, QString tag, QString operation, QCoro::Task<void> task, QString what)
+{
+    QString failure;
+    try {
+        co_await std::move(task);
+        co_return;
+    } catch (const std::exception &e) {
+        failure = exceptionText(e);
+    } catch (...) {
+        failure = QStringLiteral("unknown failure");
+    }
+    logging->error(tag, operation + QStringLiteral("(): Error: ") + what);
+    logging->error(tag, operation + QStringLiteral("(): Ex: ") + failure);
+}
+} // namespace
+
+void startDetached(QString tag, QString operation, QCoro::Task<void> task, QString what)
+{
+    runLogged(&getIt<LoggingService>(), std::move(tag), std::move(operation), std::move(task), std::move(what));
+}
+
+void Loggable::startDetached(QString operation, QCoro::Task<void> task, QString what) const
+{
+    runLogged(_logging, _tag, std::move(operation), std::move(task), std::move(what));
 }

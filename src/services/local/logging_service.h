@@ -92,13 +92,22 @@ private:
     std::unique_ptr<Engine> _engine;
 };
 
-// Gives a class the two conveniences log() and logError(), tagged with the class's name.
+// Starts a task that nobody awaits. QCoro swallows an exception that escapes such a task without a
+// trace, so a failure is logged here under `tag` as "<operation>(): Error: <what>" and
+// "<operation>(): Ex: <the exception's text>", and goes no further. The task keeps running after
+// its starter is gone; the logging service outlives every task.
+void startDetached(QString tag, QString operation, QCoro::Task<void> task, QString what = QStringLiteral("not finished"));
+
+// Gives a class the two conveniences log() and logError(), tagged with the class's name, and
+// startDetached() for the tasks it starts and does not wait for.
 class Loggable
 {
 protected:
     explicit Loggable(QString tag);
     void log(const QString &message) const;
     void logError(const QString &message) const;
+    void startDetached(QString operation, QCoro::Task<void> task, QString what = QStringLiteral("not finished")) const;
+    const QString &logTag() const { return _tag; }
 
 private:
     QString _tag;

@@ -1,10 +1,15 @@
 #include "di/locator.h"
+#include "base/exceptions.h"
 #include "services/local/logging_service.h"
 #include "test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
+#include <stdexcept>
 #include "wait_task.h"
 
 namespace {
@@ -178,6 +183,47 @@ private Q_SLOTS:
         const QString text = readAll(getIt<LoggingService>().logFilePath());
         QVERIFY(text.contains(QStringLiteral("]: [INFO]: [Worker]: run()\n")));
         QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Worker]: run(): Error: broken\n")));
+    }
+
+    // A task nobody awaits: a failure is logged with the starter's tag and operation, after the
+    // starter is gone too, and a task that ends well logs nothing.
+    void detachedTaskLogsItsFailure()
+    {
+        struct Starter : private Loggable
+        {
+            Starter()
+                : Loggable(QStringLiteral("Starter"))
+            {
+            }
+            void start(QCoro::Task<void> task) const { startDetached(QStringLiteral("work"), std::move(task)); }
+        };
+        TestEnvironment env;
+        env.startLogging();
+        QTimer gate;
+        gate.setSingleShot(true);
+        auto failing = [](QTimer *timer) -> QCoro::Task<void> {
+            timer->start(10);
+            co_await qCoro(timer, &QTimer::timeout);
+            throw StationException(QStringLiteral("Server nicht erreichbar"));
+        };
+        auto fine = []() -> QCoro::Task<void> { co_return; };
+        {
+            Starter starter;
+            starter.start(failing(&gate));
+            starter.start(fine());
+        }
+        startDetached(QStringLiteral("Main"), QStringLiteral("boot"), []() -> QCoro::Task<void> {
+            throw std::runtime_error("no window");
+            co_return;
+        }(), QStringLiteral("start-up failed"));
+        QTRY_VERIFY(logText().contains(QStringLiteral("[Starter]: work(): Ex: ")));
+
+        const QString text = logText();
+        QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Starter]: work(): Error: not finished\n")));
+        QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Starter]: work(): Ex: Exception: Server nicht erreichbar\n")));
+        QCOMPARE(text.count(QStringLiteral("work()")), 2);
+        QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Main]: boot(): Error: start-up failed\n")));
+        QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Main]: boot(): Ex: no window\n")));
     }
 };
 
