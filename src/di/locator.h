@@ -40,6 +40,17 @@ public:
         _creationOrder.push_back(key<T>());
     }
 
+    // Hands out the one instance of Impl under the interface type too, created with Impl's entry.
+    // The interface entry does not own it.
+    template<typename Interface, typename Impl>
+    void registerAlias()
+    {
+        Entry &entry = newEntry<Interface>();
+        entry.factory = [this]() -> std::shared_ptr<void> {
+            Interface *target = &get<Impl>();
+            return std::shared_ptr<Interface>(std::shared_ptr<void>(), target);
+        };
+    }
     // Swaps an entry's instance for the given one (tests: a double in place of a service after
     // setupLocator). The entry need not exist yet.
     template<typename T>

@@ -63,6 +63,7 @@ void setupLocator()
     locator.registerLazySingleton<SnackbarService>();
     locator.registerLazySingleton<NavigationService>();
     locator.registerLazySingleton<ScannerService>();
+    locator.registerAlias<ScanSubmitter, ScannerService>();
     locator.registerLazySingleton<NameTagService>();
     locator.registerLazySingleton<AccountApiService>();
     locator.registerLazySingleton<TicketService>();

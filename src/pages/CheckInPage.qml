@@ -19,8 +19,9 @@ Page {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "backgroundText"
-        visible: checkIn.showFailureOverlay
+        visible: checkIn.overlay === ScannerOverlay.Failure
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: scannerField.bottom
         anchors.topMargin: 32
@@ -74,7 +75,7 @@ Page {
 
     OverlayBox {
         objectName: "defaultBox"
-        open: checkIn.showDefaultOverlay
+        open: checkIn.overlay === ScannerOverlay.Default
         openHeight: 200
         ScannerOverlayDefault {
             anchors.left: parent.left
@@ -87,53 +88,36 @@ Page {
 
     OverlayBox {
         objectName: "successBox"
-        open: checkIn.showSuccessOverlay
+        open: checkIn.overlay === ScannerOverlay.Success
         openHeight: 430
         ScannerOverlaySuccess {
             objectName: "successOverlay"
-            visible: !checkIn.ticketScan
+            visible: !checkIn.view.ticketScan
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             height: parent.openHeight
-            actionName: checkIn.successActionName
-            backgroundColor: checkIn.successOverlayBackgroundColor
-            eventNote: checkIn.eventNote
-            guestName: checkIn.guestName
-            subtitle: checkIn.guestSubtitle
-            internalNote: checkIn.internalNote
-            seat: checkIn.seat
-            overlayVisible: checkIn.showSuccessOverlay
-            printOffered: checkIn.printOffered
-            tickets: checkIn.tickets
-            vip: checkIn.vip
+            view: checkIn.view
+            overlayVisible: checkIn.overlay === ScannerOverlay.Success
             onPrintRequested: checkIn.print()
             onDetailsRequested: checkIn.navigateToGuestDetails()
         }
         ScannerOverlayTicketSuccess {
             objectName: "ticketSuccessOverlay"
-            visible: checkIn.ticketScan
+            visible: checkIn.view.ticketScan
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             height: parent.openHeight
-            backgroundColor: checkIn.successOverlayBackgroundColor
-            eventNote: checkIn.eventNote
-            guestName: checkIn.guestName
-            subtitle: checkIn.guestSubtitle
-            internalNote: checkIn.internalNote
-            seat: checkIn.seat
-            overlayVisible: checkIn.showSuccessOverlay
-            ticketResponse: checkIn.ticketResponse
-            tickets: checkIn.tickets
-            vip: checkIn.vip
+            view: checkIn.view
+            overlayVisible: checkIn.overlay === ScannerOverlay.Success
             onDetailsRequested: checkIn.navigateToGuestDetails()
         }
     }
 
     OverlayBox {
         objectName: "failureBox"
-        open: checkIn.showFailureOverlay
+        open: checkIn.overlay === ScannerOverlay.Failure
         openHeight: 400
         ScannerOverlayFailure {
             objectName: "failureOverlay"
@@ -141,9 +125,9 @@ Page {
             anchors.right: parent.right
             anchors.top: parent.top
             height: parent.openHeight
-            message: checkIn.failureMessage
-            overlayVisible: checkIn.showFailureOverlay
-            guestKnown: checkIn.guestKnown
+            message: checkIn.view.failureMessage
+            overlayVisible: checkIn.overlay === ScannerOverlay.Failure
+            guestKnown: checkIn.view.guestKnown
             onResetRequested: checkIn.reset()
             onDetailsRequested: checkIn.navigateToGuestDetails()
         }
@@ -151,7 +135,7 @@ Page {
 
     OverlayBox {
         objectName: "signatureBox"
-        open: checkIn.showSignatureOverlay
+        open: checkIn.overlay === ScannerOverlay.Signature
         openHeight: 600
         ScannerOverlaySignature {
             objectName: "signatureOverlay"

@@ -12,6 +12,7 @@ Page {
     header: ToolBar {
         background: Rectangle { color: Theme.current.appBarBackground }
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: L10n.tr("NAVIGATION.ERROR_PAGE_TITLE", L10n.revision)
             font: Theme.current.appBarTitle
@@ -25,6 +26,7 @@ Page {
         spacing: 24
 
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -40,7 +40,7 @@ Page {
             }
             Rectangle {
                 anchors.fill: parent
-                color: "#00C853"
+                color: Theme.palette.accentColor
                 opacity: 0.83
             }
             Image {
@@ -77,8 +77,8 @@ Page {
                     Layout.fillWidth: true
                     visible: login.emailShown
                     label: L10n.tr("LOGIN.EMAIL_FIELD", L10n.revision)
-                    textColor: "#00C853"
-                    outlineColor: "#00C853"
+                    textColor: Theme.palette.accentColor
+                    outlineColor: Theme.palette.accentColor
                     keyboardKind: Qt.ImhEmailCharactersOnly
                     autofillHints: ["email"]
                     text: login.email
@@ -92,8 +92,8 @@ Page {
                     visible: login.passwordShown
                     label: L10n.tr("LOGIN.PASSWORD_FIELD", L10n.revision)
                     passwordMode: true
-                    textColor: "#00C853"
-                    outlineColor: "#00C853"
+                    textColor: Theme.palette.accentColor
+                    outlineColor: Theme.palette.accentColor
                     text: login.password
                     field.onTextEdited: login.password = field.text
                     submitAction: function() { login.submit() }
@@ -115,8 +115,8 @@ Page {
                     visible: login.serverShown
                     label: L10n.tr("LOGIN.SERVER_FIELD", L10n.revision)
                     readOnly: true
-                    textColor: "#00C853"
-                    outlineColor: "#00C853"
+                    textColor: Theme.palette.accentColor
+                    outlineColor: Theme.palette.accentColor
                     text: login.server
                     rightPadding: 48
 
@@ -125,9 +125,7 @@ Page {
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 2
-                        text: "\u2630"
-                        font.pixelSize: 20
-                        palette.buttonText: "#00C853"
+                        contentItem: Icon { name: "dns"; size: 22; color: Theme.palette.accentColor }
                         onClicked: login.showDomainSelectModal()
                     }
                 }
@@ -135,7 +133,7 @@ Page {
                     objectName: "loginButton"
                     Layout.fillWidth: true
                     Layout.topMargin: 6
-                    backgroundColor: "#00C853"
+                    backgroundColor: Theme.palette.accentColor
                     textColor: Theme.palette.background
                     disableBorder: true
                     label: L10n.tr(login.buttonLabelKey, L10n.revision)
@@ -164,16 +162,12 @@ Page {
                     spacing: 24
                     ToolButton {
                         objectName: "infoButton"
-                        text: "\u2139"
-                        font.pixelSize: 22
-                        palette.buttonText: Theme.palette.secondaryColor
+                        contentItem: Icon { name: "info_outline"; size: 26; color: Theme.palette.secondaryColor }
                         onClicked: login.onInfoButtonPressed()
                     }
                     ToolButton {
                         objectName: "languageButton"
-                        text: "\u2637"
-                        font.pixelSize: 22
-                        palette.buttonText: Theme.palette.secondaryColor
+                        contentItem: Icon { name: "language"; size: 26; color: Theme.palette.secondaryColor }
                         onClicked: login.openLanguages()
                     }
                 }

@@ -13,6 +13,7 @@ Page {
     header: ToolBar {
         background: Rectangle { color: Theme.current.appBarBackground }
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: L10n.tr(page.routeTitle, L10n.revision)
             font: Theme.current.appBarTitle
@@ -21,6 +22,7 @@ Page {
     }
 
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: page.argument !== undefined && page.argument !== null ? String(page.argument) : ""
         font: Theme.current.bodyMedium

@@ -20,16 +20,11 @@ Page {
             objectName: "backButton"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            contentItem: Label {
-                text: "\u2039"
-                font.pixelSize: 32
-                color: pagePalette.textPrimary
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+            contentItem: Icon { name: "arrow_back"; size: 26; color: pagePalette.textPrimary }
             onClicked: state.goBack()
         }
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: state.title
             font.pixelSize: 20
@@ -49,6 +44,7 @@ Page {
             Item { Layout.preferredHeight: 8 }
 
             Label {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 24
                 text: "Drucker wählen"
                 font.bold: true
@@ -72,12 +68,14 @@ Page {
                 spacing: 6
 
                 Label {
+                    textFormat: Text.PlainText
                     text: "Druck Orientierung"
                     font.bold: true
                     font.pixelSize: 16
                     color: pagePalette.textPrimary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Hier wählst du die Orientierung in der dein Dokument gedruckt werden soll. Hochformat ist die normale Orientierung bei einem gewöhnlichen a4 Drucker. Bei Labeldruckern kann Querformat besser zum Drucken von Namensschildern geeinget sein."
                     wrapMode: Text.WordWrap

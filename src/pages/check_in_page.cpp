@@ -2,13 +2,12 @@
 
 #include "di/locator.h"
 #include "modules/scanner/detection_stream.h"
-#include "base/exceptions.h"
 #include "platform/wake_lock.h"
 #include "services/hardware/feedback_service.h"
 #include "services/hardware/print_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/navigation_service.h"
-#include "services/local/scanner_service.h"
+#include "services/local/scan_submitter.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
 #include "services/settings/scanner_settings_service.h"
@@ -24,7 +23,7 @@ CheckInPageState::CheckInPageState(QObject *parent)
     , Loggable(QStringLiteral("CheckInPage"))
     , _theme(getIt<ThemeModel>())
     , _navigation(getIt<NavigationService>())
-    , _scanner(getIt<ScannerService>())
+    , _scanner(getIt<ScanSubmitter>())
     , _settings(getIt<ScannerSettingsService>())
     , _snackbar(getIt<SnackbarService>())
     , _domains(getIt<DomainService>())
@@ -36,8 +35,10 @@ CheckInPageState::CheckInPageState(QObject *parent)
 {
     log(QStringLiteral("initState()"));
     connect(_detections, &DetectionStream::detected, this, &CheckInPageState::onQRCodeDetected);
-    connect(&_theme, &ThemeModel::configChanged, this, &CheckInPageState::successColorChanged);
-    connect(&_l10n, &LocalizationService::tableChanged, this, &CheckInPageState::resultChanged);
+    // The view's colours and texts follow the palette and the language in force.
+    connect(&_theme, &ThemeModel::configChanged, this, &CheckInPageState::refreshView);
+    connect(&_l10n, &LocalizationService::tableChanged, this, &CheckInPageState::refreshView);
+    refreshView();
 }
 
 CheckInPageState::~CheckInPageState()
@@ -55,7 +56,8 @@ QString CheckInPageState::translate(const QString &key) const
 QColor CheckInPageState::successOverlayBackgroundColor() const
 {
     // Neutral follows the palette in force, so a theme change never leaves a stale fill.
-    return _successGreen ? successGreen : _theme.config().backgroundOverlay;
+    const StyleConfig palette = _theme.config();
+    return _successGreen ? palette.successColor : palette.backgroundOverlay;
 }
 
 void CheckInPageState::setSuccessGreen(bool green)
@@ -63,7 +65,7 @@ void CheckInPageState::setSuccessGreen(bool green)
     if (_successGreen == green)
         return;
     _successGreen = green;
-    Q_EMIT successColorChanged();
+    refreshView();
 }
 
 void CheckInPageState::setInputText(const QString &text)
@@ -77,7 +79,21 @@ void CheckInPageState::setInputText(const QString &text)
 void CheckInPageState::setResult(std::optional<ScanResult> result)
 {
     _result = std::move(result);
-    Q_EMIT resultChanged();
+    refreshView();
+}
+
+void CheckInPageState::refreshView()
+{
+    ScanResultView::Context context;
+    context.successMode = successMode();
+    context.fillColor = successOverlayBackgroundColor();
+    context.palette = _theme.config();
+    context.translate = [this](const QString &key) { return translate(key); };
+    ScanResultView view = ScanResultView::build(_result, context);
+    if (view == _view)
+        return;
+    _view = std::move(view);
+    Q_EMIT viewChanged();
 }
 
 void CheckInPageState::setAgreements(QList<Agreement> agreements)
@@ -86,30 +102,17 @@ void CheckInPageState::setAgreements(QList<Agreement> agreements)
     Q_EMIT agreementsChanged();
 }
 
-void CheckInPageState::showOnly(Overlay overlay)
+void CheckInPageState::setOverlay(ScannerOverlay::Kind overlay)
 {
-    // Exactly one overlay: two answers that arrive together must not leave two panels up.
-    _showDefault = overlay == Overlay::Default;
-    _showSuccess = overlay == Overlay::Success;
-    _showFailure = overlay == Overlay::Failure;
-    _showSignature = overlay == Overlay::Signature;
-    Q_EMIT overlaysChanged();
-    if (!_showSignature && !_agreements.isEmpty())
+    if (_overlay == overlay)
+        return;
+    _overlay = overlay;
+    Q_EMIT overlayChanged();
+    // The agreements belong to the signature overlay alone.
+    if (_overlay != ScannerOverlay::Kind::Signature && !_agreements.isEmpty())
         setAgreements({});
-}
-
-void CheckInPageState::hideAllOverlays()
-{
-    _showDefault = _showSuccess = _showFailure = _showSignature = false;
-    Q_EMIT overlaysChanged();
-}
-
-QVariantList CheckInPageState::agreementsForView() const
-{
-    QVariantList list;
-    for (const Agreement &agreement : _agreements)
-        list.append(agreement.toVariant());
-    return list;
+    // The badge depends on the success overlay being up.
+    refreshView();
 }
 
 void CheckInPageState::enableWakeLock()
@@ -127,12 +130,9 @@ void CheckInPageState::submit(const QString &text)
     startDetached(QStringLiteral("onScanSubmitted"), onScanSubmitted(text));
 }
 
-void CheckInPageState::submitAgreements(const QVariantList &results)
+void CheckInPageState::submitAgreements(const AgreementAnswers &answers)
 {
-    QList<AgreementResult> list;
-    for (const QVariant &item : results)
-        list.append(AgreementResult::fromVariant(item.toMap()));
-    startDetached(QStringLiteral("onAgreementsSubmitted"), onAgreementsSubmitted(list));
+    startDetached(QStringLiteral("onAgreementsSubmitted"), onAgreementsSubmitted(answers.items));
 }
 
 void CheckInPageState::print()
@@ -183,14 +183,14 @@ QCoro::Task<void> CheckInPageState::showSuccess(ScanResult result)
     QPointer<CheckInPageState> self(this);
     log(QStringLiteral("showSuccess()"));
     _feedback.playSuccess();
-    hideAllOverlays();
+    setOverlay(ScannerOverlay::Kind::None);
     setAgreements({});
     setSuccessGreen(false);
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
     if (!self)
         co_return;
     const quint64 generation = ++_successGeneration;
-    showOnly(Overlay::Success);
+    setOverlay(ScannerOverlay::Kind::Success);
     setSuccessGreen(true);
     setResult(std::move(result));
     setInputText(QString());
@@ -213,12 +213,12 @@ QCoro::Task<void> CheckInPageState::showFailure(ScanResult result)
     QPointer<CheckInPageState> self(this);
     log(QStringLiteral("showFailure()"));
     _feedback.playError();
-    hideAllOverlays();
+    setOverlay(ScannerOverlay::Kind::None);
     setAgreements({});
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
     if (!self)
         co_return;
-    showOnly(Overlay::Failure);
+    setOverlay(ScannerOverlay::Kind::Failure);
     setResult(std::move(result));
 }
 
@@ -227,11 +227,11 @@ QCoro::Task<void> CheckInPageState::showAgreements(ScanResult result)
     QPointer<CheckInPageState> self(this);
     log(QStringLiteral("showAgreements()"));
     _feedback.playError();
-    hideAllOverlays();
+    setOverlay(ScannerOverlay::Kind::None);
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
     if (!self)
         co_return;
-    showOnly(Overlay::Signature);
+    setOverlay(ScannerOverlay::Kind::Signature);
     QList<Agreement> agreements;
     if (result.guestInfo && result.guestInfo->agreements)
         agreements = *result.guestInfo->agreements;
@@ -268,7 +268,7 @@ void CheckInPageState::onAgreementsCanceled()
 void CheckInPageState::reset()
 {
     log(QStringLiteral("reset()"));
-    showOnly(Overlay::Default);
+    setOverlay(ScannerOverlay::Kind::Default);
     setAgreements({});
     setSuccessGreen(false);
     setInputText(QString());
@@ -321,91 +321,16 @@ void CheckInPageState::focusTextfield()
     Q_EMIT focusRequested();
 }
 
-QString CheckInPageState::getGuestName() const
-{
-    if (!_result)
-        return translate(QStringLiteral("SCANNER.NO_GUEST_FOUND"));
-    if (_result->guestList) {
-        QStringList selected;
-        for (const GuestListElement &person : *_result->guestList)
-            if (person.selected)
-                selected.append(person.name);
-        if (!selected.isEmpty())
-            return selected.join(QStringLiteral(", "));
-    }
-    if (!_result->guestInfo)
-        return QString();
-    const GuestInfo &guest = *_result->guestInfo;
-    const QString name = (guest.firstName.value_or(QString()) + QLatin1Char(' ') + guest.lastName.value_or(QString())).trimmed();
-    if (!name.isEmpty())
-        return name;
-    return guest.email.value_or(QString());
-}
-
-QString CheckInPageState::getGuestSubtitle() const
-{
-    if (!_result || !_result->guestInfo)
-        return QString();
-    const GuestInfo &guest = *_result->guestInfo;
-    if (!guest.company || guest.company->isEmpty())
-        return QString();
-    if (guest.position && !guest.position->isEmpty())
-        return *guest.company + QStringLiteral(", ") + *guest.position;
-    return *guest.company;
-}
-
 QList<Ticket> CheckInPageState::getTickets() const
 {
-    QList<Ticket> tickets;
-    if (!_result || !_result->guestInfo)
-        return tickets;
-    const GuestInfo &guest = *_result->guestInfo;
-    if (guest.ticket)
-        tickets.append(*guest.ticket);
-    if (guest.additionalTickets)
-        tickets.append(*guest.additionalTickets);
-    return tickets;
-}
-
-QVariantList CheckInPageState::ticketsForView() const
-{
-    QVariantList list;
-    for (const Ticket &ticket : getTickets())
-        list.append(ticket.toVariant());
-    return list;
+    return _result && _result->guestInfo ? _result->guestInfo->allTickets() : QList<Ticket>();
 }
 
 std::optional<CheckinMode> CheckInPageState::successMode() const
 {
-    if (!_showSuccess || !_result || !_result->settings)
+    if (_overlay != ScannerOverlay::Kind::Success || !_result)
         return std::nullopt;
-    if (_result->isClientCard)
-        return CheckinMode::checkIn;
-    const CheckinMode mode = _result->settings->checkinMode;
-    if (mode != CheckinMode::checkInAndOut || !_result->guestList)
-        return mode;
-    // The marks are those the lookup reported, before this scan's request.
-    const QList<GuestListElement> &party = *_result->guestList;
-    switch (_result->settings->escortCheckinMode) {
-    case EscortCheckinMode::explicitGuest:
-        for (const GuestListElement &person : party)
-            if (person.selected)
-                return person.checkedIn ? CheckinMode::checkOut : CheckinMode::checkIn;
-        return CheckinMode::checkIn;
-    case EscortCheckinMode::all: {
-        const auto in = std::count_if(party.begin(), party.end(), [](const GuestListElement &p) { return p.checkedIn; });
-        if (in == party.size())
-            return CheckinMode::checkOut;
-        if (in == 0)
-            return CheckinMode::checkIn;
-        return mode;
-    }
-    case EscortCheckinMode::mainGuestOnly:
-        return !party.isEmpty() && party.first().checkedIn ? CheckinMode::checkOut : CheckinMode::checkIn;
-    case EscortCheckinMode::manualSelection:
-        return mode;
-    }
-    return mode;
+    return ScanResultView::successModeOf(*_result);
 }
 
 QString CheckInPageState::getSuccessActionName() const
@@ -426,38 +351,4 @@ QString CheckInPageState::getCheckinModeName(CheckinMode mode) const
     default:
         return QString();
     }
-}
-
-QString CheckInPageState::eventNote() const
-{
-    return _result && _result->guestInfo ? _result->guestInfo->eventInternalNote.value_or(QString()) : QString();
-}
-
-QString CheckInPageState::internalNote() const
-{
-    return _result && _result->guestInfo ? _result->guestInfo->internalNote.value_or(QString()) : QString();
-}
-
-QVariant CheckInPageState::seat() const
-{
-    if (!_result || !_result->guestInfo || !_result->guestInfo->ticket || !_result->guestInfo->ticket->chair)
-        return QVariant();
-    return _result->guestInfo->ticket->chair->toVariant();
-}
-
-bool CheckInPageState::vip() const
-{
-    return _result && _result->guestInfo && _result->guestInfo->vip.value_or(false);
-}
-
-QVariant CheckInPageState::ticketResponse() const
-{
-    if (!_result || !_result->ticketResponse)
-        return QVariant();
-    return _result->ticketResponse->toVariant();
-}
-
-QString CheckInPageState::failureMessage() const
-{
-    return _result ? _result->error : translate(QStringLiteral("LOGIN.UNKNOWN_EXCEPTION"));
 }

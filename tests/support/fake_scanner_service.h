@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/local/scanner_service.h"
+#include "services/local/scan_submitter.h"
 
 #include <QList>
 #include <QObject>
@@ -18,7 +18,7 @@ Q_SIGNALS:
 // Stands in for the scan pipeline on screen tests: writes down every submission and answers
 // from a queue (an empty queue answers "navigated away"). While `holding` is set a submission
 // waits until release() — a server that does not answer.
-class FakeScannerService : public ScannerService
+class FakeScannerService : public ScanSubmitter
 {
 public:
     struct Call
@@ -28,7 +28,7 @@ public:
     };
 
     QCoro::Task<std::optional<ScanResult>> submitScan(QString qrData, std::optional<QList<AgreementResult>> agreements,
-                                                      std::optional<ExplicitGuest>) override
+                                                      std::optional<ExplicitGuest> = std::nullopt) override
     {
         Call call;
         call.text = qrData;

@@ -26,8 +26,8 @@ Flickable {
             objectName: "domainField"
             width: parent.width
             label: L10n.tr("DOMAIN.SERVER_URL_FIELD", L10n.revision)
-            textColor: "#00C853"
-            outlineColor: "#00C853"
+            textColor: Theme.palette.accentColor
+            outlineColor: Theme.palette.accentColor
             keyboardKind: Qt.ImhUrlCharactersOnly
             text: modal.text
             field.onTextEdited: modal.text = field.text

@@ -26,6 +26,7 @@ Button {
     text: label
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.label
         color: control.shownTextColor
         font.family: Theme.current.fontFamily

@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QuorvelCheckin
 
-// A full-width push button with an icon before its label, both in the foreground colour.
+// A full-width push button with an icon before its label, both centred in the foreground colour.
 Button {
     id: control
     property var tapAction
     property string label
-    property string iconGlyph: "\u263A"
+    property string iconName: "person"
     property int iconSize: 24
     property color backgroundColor: Theme.palette.textScanner
     property color foregroundColor: Theme.palette.errorColor
@@ -16,21 +16,29 @@ Button {
     flat: true
     text: label
 
-    contentItem: Row {
-        spacing: 8
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: control.iconGlyph
-            font.pixelSize: control.iconSize
-            color: control.foregroundColor
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: control.label
-            font.family: Theme.current.fontFamily
-            font.pixelSize: 15
-            font.weight: Font.Bold
-            color: control.foregroundColor
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            Icon {
+                objectName: "buttonIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.iconName
+                size: control.iconSize
+                color: control.foregroundColor
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.label
+                textFormat: Text.PlainText
+                font.family: Theme.current.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                color: control.foregroundColor
+            }
         }
     }
     background: Rectangle {

@@ -21,8 +21,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         label: root.label
-        textColor: "#00C853"
-        outlineColor: "#00C853"
+        textColor: Theme.palette.accentColor
+        outlineColor: Theme.palette.accentColor
         fillColor: Theme.palette.background
         keyboardKind: Qt.ImhEmailCharactersOnly
         rightPadding: 48
@@ -35,9 +35,7 @@ Rectangle {
         anchors.rightMargin: 4
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        text: input.text.length > 0 ? "\u2715" : "\u2315"
-        font.pixelSize: 20
-        palette.buttonText: "#00C853"
+        contentItem: Icon { name: input.text.length > 0 ? "close" : "search"; size: 24; color: Theme.palette.accentColor }
         onClicked: {
             if (input.text.length > 0) {
                 if (typeof root.resetAction === "function") root.resetAction()

@@ -21,9 +21,9 @@ Flickable {
         spacing: 12
         padding: 16
 
-        Text {
-            text: "\u2139"
-            font.pixelSize: 28
+        Icon {
+            name: "info_outline"
+            size: 28
             color: Theme.palette.accentColor
         }
         Text {

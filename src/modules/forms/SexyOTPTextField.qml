@@ -5,8 +5,8 @@ import QuorvelCheckin
 // The one-time code: digits only, at most six, with a counter; all in green.
 SexyTextField {
     id: root
-    textColor: "#00C853"
-    outlineColor: "#00C853"
+    textColor: Theme.palette.accentColor
+    outlineColor: Theme.palette.accentColor
     keyboardKind: Qt.ImhDigitsOnly
     autofillHints: ["oneTimeCode"]
     maximumLength: ControlRules.otpLength
@@ -14,12 +14,13 @@ SexyTextField {
     implicitHeight: 80
 
     Text {
+        textFormat: Text.PlainText
         objectName: "otpCounter"
         anchors.right: parent.right
         anchors.top: parent.bottom
         anchors.topMargin: 2
         text: root.text.length + "/" + ControlRules.otpLength
-        color: "#00C853"
+        color: Theme.palette.accentColor
         font.pixelSize: 11
     }
 }

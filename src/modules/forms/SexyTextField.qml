@@ -64,6 +64,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: floatingLabel
         readonly property bool floating: field.activeFocus || field.text.length > 0
         x: 14

@@ -23,7 +23,7 @@ AbstractButton {
         border.color: Theme.palette.accentColor
     }
     contentItem: Item {
-        PathIcon {
+        Icon {
             anchors.centerIn: parent
             name: "print"
             size: 26

@@ -20,6 +20,7 @@ Rectangle {
     color: Theme.palette.backgroundTicket
 
     Text {
+        textFormat: Text.PlainText
         id: labelText
         objectName: "ticketLabel"
         anchors.fill: parent

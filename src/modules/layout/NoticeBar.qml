@@ -28,6 +28,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 220 } }
 
         Text {
+            textFormat: Text.PlainText
             id: message
             objectName: "noticeText"
             anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,6 @@
 #include "notice_bar_state.h"
 
+#include "config/style_config.h"
 #include "di/locator.h"
 
 NoticeBarState::NoticeBarState(QObject *parent)
@@ -15,12 +16,13 @@ QColor NoticeBarState::colorFor(SnackbarService::Kind kind)
 {
     switch (kind) {
     case SnackbarService::Kind::Error:
-        return QColor::fromRgba(0xFFFF0039);
+        return StyleColors::red;
     case SnackbarService::Kind::Success:
-        return QColor::fromRgba(0xFF00C853);
+        return StyleColors::green;
     case SnackbarService::Kind::Neutral:
         break;
     }
+    // Grey for everything that is neither: the same in both palettes.
     return QColor::fromRgba(0xFFBDBDBD);
 }
 

@@ -38,6 +38,7 @@ Item {
             }
             contentItem: RowLayout {
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: selector.label
                     color: root.colors.accentColor
@@ -49,9 +50,7 @@ Item {
                 }
                 ToolButton {
                     objectName: "switchButton"
-                    text: "\u21C4"
-                    font.pixelSize: 20
-                    palette.buttonText: root.colors.accentColor
+                    contentItem: Icon { name: "swap_horiz"; size: 24; color: root.colors.accentColor }
                     onClicked: root.tapped()
                 }
             }

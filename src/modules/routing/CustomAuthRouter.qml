@@ -17,7 +17,7 @@ Item {
         anchors.centerIn: parent
         running: visible
         visible: !router.statusKnown
-        Material.accent: "#00C853"
+        Material.accent: Theme.palette.accentColor
     }
 
     Loader {
@@ -85,6 +85,7 @@ Item {
                 closePolicy: Popup.CloseOnEscape
 
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: L10n.tr("DETAILS.NO_ACTION_INFO", L10n.revision)
                     wrapMode: Text.Wrap
                     color: Theme.palette.textPrimary

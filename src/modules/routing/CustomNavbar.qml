@@ -46,9 +46,9 @@ FocusScope {
 
             Repeater {
                 model: [
-                    { key: "NAV.SEARCH", glyph: "\u2315", name: "navSearch" },
-                    { key: "NAV.CHECK_IN", glyph: "\u25A6", name: "navCheckIn" },
-                    { key: "NAV.MORE", glyph: "\u22EF", name: "navMore" }
+                    { key: "NAV.SEARCH", icon: "search", name: "navSearch" },
+                    { key: "NAV.CHECK_IN", icon: "qr_code_scanner", name: "navCheckIn" },
+                    { key: "NAV.MORE", icon: "more_horiz", name: "navMore" }
                 ]
                 delegate: AbstractButton {
                     objectName: modelData.name
@@ -59,13 +59,14 @@ FocusScope {
                     contentItem: Column {
                         spacing: 2
                         topPadding: 8
-                        Text {
+                        Icon {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.glyph
-                            font.pixelSize: 24
+                            name: modelData.icon
+                            size: 24
                             color: tint
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: L10n.tr(modelData.key, L10n.revision)
                             font: Theme.current.labelMedium

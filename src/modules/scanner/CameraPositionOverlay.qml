@@ -8,7 +8,7 @@ import QuorvelCheckin
 Item {
     id: root
 
-    readonly property color markColor: "#00C853"
+    readonly property color markColor: Theme.palette.successColor
     readonly property int edgeMargin: 12
     readonly property int iconSize: 48
     // The chevron sits nearer to the corner's edges than the camera icon.

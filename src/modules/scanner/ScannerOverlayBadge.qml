@@ -9,13 +9,14 @@ Rectangle {
     implicitWidth: label.implicitWidth + 28
     implicitHeight: label.implicitHeight + 10
     radius: 8
-    color: ScannerOverlayRules.successGreen
+    color: Theme.palette.successColor
 
     Text {
         id: label
         objectName: "badgeText"
         anchors.centerIn: parent
         text: badge.text
+        textFormat: Text.PlainText
         color: Theme.palette.textScanner
         font.family: Theme.current.fontFamily
         font.pixelSize: 15

@@ -15,6 +15,7 @@ ScannerOverlayCard {
     ScannerOverlayDefaultState { id: overlayState }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "title"
         Layout.fillWidth: true
         text: L10n.tr("SCANNER.DEFAULT_TITLE", L10n.revision)
@@ -31,6 +32,7 @@ ScannerOverlayCard {
         spacing: 6
 
         Text {
+            textFormat: Text.PlainText
             objectName: "modesLine"
             Layout.maximumWidth: root.width - 40 - settingsButton.implicitWidth - modesRow.spacing
             text: overlayState.modesLine
@@ -44,9 +46,9 @@ ScannerOverlayCard {
             implicitWidth: 40
             implicitHeight: 40
             contentItem: Item {
-                PathIcon {
+                Icon {
                     anchors.centerIn: parent
-                    name: "gear"
+                    name: "settings"
                     size: 24
                     color: Theme.palette.textLight
                     opacity: settingsButton.down ? 0.6 : 1
@@ -56,6 +58,7 @@ ScannerOverlayCard {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "eventLine"
         Layout.fillWidth: true
         visible: overlayState.eventLineShown

@@ -17,7 +17,7 @@ ScannerOverlayCard {
     contentVisible: overlayVisible
     spacing: 14
 
-    PathIcon {
+    Icon {
         objectName: "warningIcon"
         Layout.alignment: Qt.AlignHCenter
         name: "warning"
@@ -28,6 +28,8 @@ ScannerOverlayCard {
         objectName: "message"
         Layout.fillWidth: true
         text: root.message
+        // The server's own words: shown as they are, never as markup.
+        textFormat: Text.PlainText
         color: Theme.palette.textScanner
         font: Theme.current.titleLarge
         horizontalAlignment: Text.AlignHCenter
@@ -56,31 +58,7 @@ ScannerOverlayCard {
             backgroundColor: Theme.palette.textScanner
             foregroundColor: Theme.palette.errorColor
             tapAction: function() { root.detailsRequested() }
-            // Our own person icon in place of a font glyph: no installed font has one.
-            contentItem: Item {
-                implicitWidth: detailsRow.implicitWidth
-                implicitHeight: detailsRow.implicitHeight
-                Row {
-                    id: detailsRow
-                    anchors.centerIn: parent
-                    spacing: 8
-                    PathIcon {
-                        objectName: "personIcon"
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "person"
-                        size: detailsButton.iconSize
-                        color: detailsButton.foregroundColor
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: detailsButton.label
-                        font.family: Theme.current.fontFamily
-                        font.pixelSize: 15
-                        font.weight: Font.Bold
-                        color: detailsButton.foregroundColor
-                    }
-                }
-            }
+            iconName: "person"
         }
     }
 }

@@ -3,15 +3,12 @@ import QtQuick.Layouts
 import QuorvelCheckin
 
 // The guest block of a success panel: the VIP crown and the name, the subtitle, the internal note
-// and the event note; `view` (from ScannerOverlayRules) says which lines are left out.
+// and the event note, from the result's view record; empty lines are left out. Every text here
+// comes from a guest record and is shown as it is, never as markup.
 ColumnLayout {
     id: lines
-    property string guestName
-    property bool vip: false
-    property string subtitle
-    property string internalNote
-    property string eventNote
-    property var view: ({})
+    // A ScanResultView.
+    property var view
 
     spacing: 2
 
@@ -23,21 +20,22 @@ ColumnLayout {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            PathIcon {
+            Icon {
                 id: crown
                 objectName: "vipCrown"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: lines.vip
+                visible: !!lines.view && lines.view.vip
                 name: "crown"
                 size: 30
-                color: ScannerOverlayRules.crownColor
+                color: ScannerOverlayStyle.crownColor
             }
             Text {
                 id: nameText
                 objectName: "guestName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, lines.width - (crown.visible ? crown.width + parent.spacing : 0))
-                text: lines.guestName
+                text: lines.view ? lines.view.guestName : ""
+                textFormat: Text.PlainText
                 color: Theme.palette.textScanner
                 font: Theme.current.headlineMedium
                 maximumLineCount: 1
@@ -45,39 +43,19 @@ ColumnLayout {
             }
         }
     }
-    Text {
+    ScannerOverlayLine {
         objectName: "subtitle"
-        Layout.fillWidth: true
-        visible: !!lines.view.subtitleShown
-        text: lines.subtitle
-        color: Theme.palette.textScanner
+        text: lines.view ? lines.view.subtitle : ""
         font: Theme.current.bodyLarge
-        horizontalAlignment: Text.AlignHCenter
-        maximumLineCount: 1
-        elide: Text.ElideRight
     }
-    Text {
+    ScannerOverlayLine {
         objectName: "internalNote"
-        Layout.fillWidth: true
-        visible: !!lines.view.internalNoteShown
-        text: lines.internalNote
-        color: Theme.palette.textScanner
-        opacity: ScannerOverlayRules.noteOpacity
-        font: Theme.current.bodyMedium
-        horizontalAlignment: Text.AlignHCenter
-        maximumLineCount: 1
-        elide: Text.ElideRight
+        text: lines.view ? lines.view.internalNote : ""
+        quiet: true
     }
-    Text {
+    ScannerOverlayLine {
         objectName: "eventNote"
-        Layout.fillWidth: true
-        visible: !!lines.view.eventNoteShown
-        text: lines.eventNote
-        color: Theme.palette.textScanner
-        opacity: ScannerOverlayRules.noteOpacity
-        font: Theme.current.bodyMedium
-        horizontalAlignment: Text.AlignHCenter
-        maximumLineCount: 1
-        elide: Text.ElideRight
+        text: lines.view ? lines.view.eventNote : ""
+        quiet: true
     }
 }

@@ -6,8 +6,8 @@ import QuorvelCheckin
 // a submit button and a decline (or cancel) button. Sits at the bottom centre of its host's box.
 Item {
     id: root
-    // Agreement maps as the server's records give them; the overlay sorts them itself.
-    property var agreements: []
+    // The guest's agreements (an AgreementList) in the server's order; the overlay sorts them.
+    property alias agreements: overlayState.agreements
     signal submitted(var results)
     signal canceled()
 
@@ -16,7 +16,6 @@ Item {
 
     ScannerOverlaySignatureState {
         id: overlayState
-        agreements: root.agreements
         pad: signaturePad
         onSubmitted: (results) => root.submitted(results)
         onCanceled: root.canceled()
@@ -49,6 +48,7 @@ Item {
             spacing: 12
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "agreementTitle"
                 Layout.fillWidth: true
                 text: overlayState.displayName
@@ -60,6 +60,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "agreementDescription"
                 Layout.fillWidth: true
                 text: overlayState.description
@@ -87,7 +88,7 @@ Item {
                 Layout.fillWidth: true
                 disableBorder: true
                 label: L10n.tr("FORMS.SUBMIT_BUTTON", L10n.revision)
-                backgroundColor: overlayState.isSigned ? "#00C853" : Theme.palette.backgroundCheckInButton
+                backgroundColor: overlayState.isSigned ? Theme.palette.successColor : Theme.palette.backgroundCheckInButton
                 textColor: overlayState.isSigned ? Theme.palette.textScanner : Theme.palette.textLight
                 tapAction: () => overlayState.onConfirm()
             }

@@ -19,11 +19,11 @@ Row {
             textColor: modelData.color
         }
     }
-    PathIcon {
+    Icon {
         objectName: "moreIcon"
         anchors.verticalCenter: parent.verticalCenter
         visible: row.moreTickets
-        name: "more"
+        name: "more_horiz"
         size: 24
         color: Theme.palette.textPrimary
     }

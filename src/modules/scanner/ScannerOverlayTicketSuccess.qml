@@ -3,80 +3,53 @@ import QtQuick.Layouts
 import QuorvelCheckin
 
 // The success panel of a value card: badge, guest, how often the card has been used, seat,
-// tickets and the details button. What is shown comes from ScannerOverlayRules.ticketSuccessView.
+// tickets and the details button, from the result's view record.
 ScannerOverlayCard {
     id: root
-    property color backgroundColor: Theme.palette.backgroundOverlay
-    property string eventNote
-    property string guestName
-    property string subtitle
-    property string internalNote
-    // Nothing, or a map with optional "total" and "infoText".
-    property var seat: null
+    // A ScanResultView.
+    property var view
     property bool overlayVisible: false
-    // A map with optional "checkinCount" and "maxCheckins".
-    property var ticketResponse: null
-    // Maps with optional "displayName" and "color".
-    property var tickets: []
-    property bool vip: false
     signal detailsRequested()
 
-    readonly property var view: ScannerOverlayRules.ticketSuccessView(subtitle, internalNote, eventNote, seat,
-                                                                       tickets, ticketResponse, L10n.revision)
-
     implicitHeight: 430
-    color: backgroundColor
-    contentVisible: overlayVisible
+    color: view ? view.fillColor : Theme.palette.backgroundOverlay
+    contentVisible: overlayVisible && !!view
 
     ScannerOverlayBadge {
         Layout.alignment: Qt.AlignHCenter
-        text: root.view.badge
+        text: root.view ? root.view.badgeText : ""
+        color: root.view ? root.view.badgeColor : Theme.palette.successColor
     }
     ScannerOverlayGuestLines {
         Layout.fillWidth: true
-        guestName: root.guestName
-        vip: root.vip
-        subtitle: root.subtitle
-        internalNote: root.internalNote
-        eventNote: root.eventNote
         view: root.view
     }
     ScannerOverlayDivider {
         color: Theme.palette.textScanner
     }
-    Text {
+    ScannerOverlayLine {
         objectName: "usageLine"
-        Layout.fillWidth: true
-        text: root.view.usageLine
-        color: Theme.palette.textScanner
+        keep: true
+        text: root.view ? root.view.usageLine : ""
         font: Theme.current.titleLarge
-        horizontalAlignment: Text.AlignHCenter
-        elide: Text.ElideRight
     }
-    Text {
+    ScannerOverlayLine {
         objectName: "seatLine"
-        Layout.fillWidth: true
-        text: root.view.seatLine
-        color: Theme.palette.textScanner
+        keep: true
+        text: root.view ? root.view.seatLine : ""
         font: Theme.current.titleMedium
-        horizontalAlignment: Text.AlignHCenter
-        elide: Text.ElideRight
     }
-    Text {
+    ScannerOverlayLine {
         objectName: "seatInfoText"
-        Layout.fillWidth: true
-        text: root.view.seatInfoText
-        color: Theme.palette.textScanner
-        opacity: ScannerOverlayRules.noteOpacity
-        font: Theme.current.bodyMedium
-        horizontalAlignment: Text.AlignHCenter
-        elide: Text.ElideRight
+        keep: true
+        text: root.view ? root.view.seatInfoText : ""
+        quiet: true
     }
     ScannerOverlayTicketRow {
         objectName: "ticketRow"
         Layout.alignment: Qt.AlignHCenter
-        tags: root.view.tags
-        moreTickets: root.view.moreTickets
+        tags: root.view ? root.view.tags : []
+        moreTickets: !!root.view && root.view.moreTickets
     }
     ScannerOverlayDivider {
         color: Theme.palette.textScanner
@@ -85,7 +58,7 @@ ScannerOverlayCard {
         objectName: "detailsButton"
         Layout.fillWidth: true
         backgroundColor: Theme.palette.textScanner
-        textColor: root.backgroundColor
+        textColor: root.color
         label: "Ticket-Details"
         tapAction: function() { root.detailsRequested() }
     }

@@ -13,19 +13,9 @@ ScannerOverlaySignatureState::ScannerOverlaySignatureState(QObject *parent)
 {
 }
 
-QVariantList ScannerOverlaySignatureState::agreements() const
+void ScannerOverlaySignatureState::setAgreements(const AgreementList &agreements)
 {
-    QVariantList list;
-    for (const Agreement &agreement : _agreements)
-        list.append(agreement.toVariant());
-    return list;
-}
-
-void ScannerOverlaySignatureState::setAgreements(const QVariantList &agreements)
-{
-    QList<Agreement> list;
-    for (const QVariant &value : agreements)
-        list.append(Agreement::fromVariant(value.toMap()));
+    QList<Agreement> list = agreements.items;
     sortAgreements(list);
     _agreements = list;
     // A new list is a new guest (or a new opening): answers and a drawing from before must not
@@ -81,26 +71,22 @@ void ScannerOverlaySignatureState::sortAgreements(QList<Agreement> &agreements)
     });
 }
 
-QVariantMap ScannerOverlaySignatureState::getCurrentAgreement()
+std::optional<Agreement> ScannerOverlaySignatureState::getCurrentAgreement()
 {
     if (_agreements.isEmpty())
-        return {};
+        return std::nullopt;
     log(QStringLiteral("getCurrentAgreement(): agreement length: %1 getting index %2").arg(_agreements.size()).arg(_results.size()));
     sortAgreements(_agreements);
     if (_results.size() >= _agreements.size()) {
         log(QStringLiteral("getCurrentAgreement(): Error retrieving next agreement"));
-        return {};
+        return std::nullopt;
     }
-    return _agreements.at(_results.size()).toVariant();
+    return _agreements.at(_results.size());
 }
 
 void ScannerOverlaySignatureState::refreshCurrent()
 {
-    const QVariantMap current = getCurrentAgreement();
-    if (current.isEmpty())
-        _current.reset();
-    else
-        _current = _agreements.at(_results.size());
+    _current = getCurrentAgreement();
     Q_EMIT currentChanged();
 }
 
@@ -167,9 +153,7 @@ void ScannerOverlaySignatureState::answer(AgreementResult result)
         refreshCurrent();
         return;
     }
-    QVariantList answers;
-    for (const AgreementResult &given : std::as_const(_results))
-        answers.append(given.toVariant());
+    const AgreementAnswers answers{_results};
     // Reset before handing over, so a host that reopens the overlay from its handler starts clean.
     startOver();
     Q_EMIT submitted(answers);

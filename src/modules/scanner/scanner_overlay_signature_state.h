@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The agreement overlay's logic: presents the agreements one after another in their sort order,
@@ -18,8 +17,8 @@ class ScannerOverlaySignatureState : public QObject, private Loggable
 {
     Q_OBJECT
     QML_ELEMENT
-    // Agreement maps (Agreement::toVariant). Every assignment starts the answers afresh.
-    Q_PROPERTY(QVariantList agreements READ agreements WRITE setAgreements NOTIFY agreementsChanged)
+    // Every assignment starts the answers afresh.
+    Q_PROPERTY(AgreementList agreements READ agreements WRITE setAgreements NOTIFY agreementsChanged)
     Q_PROPERTY(SignaturePad *pad READ pad WRITE setPad NOTIFY padChanged)
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY currentChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY currentChanged)
@@ -33,8 +32,8 @@ class ScannerOverlaySignatureState : public QObject, private Loggable
 public:
     explicit ScannerOverlaySignatureState(QObject *parent = nullptr);
 
-    QVariantList agreements() const;
-    void setAgreements(const QVariantList &agreements);
+    AgreementList agreements() const { return {_agreements}; }
+    void setAgreements(const AgreementList &agreements);
     SignaturePad *pad() const { return _pad; }
     void setPad(SignaturePad *pad);
 
@@ -46,9 +45,9 @@ public:
     int answerCount() const { return int(_results.size()); }
     bool isSigned() const { return _signed; }
 
-    // The agreement now to answer (the one at the position of the number of answers), or an
-    // empty map when there is none.
-    Q_INVOKABLE QVariantMap getCurrentAgreement();
+    // The agreement now to answer (the one at the position of the number of answers), or
+    // nothing when there is none.
+    std::optional<Agreement> getCurrentAgreement();
     // The submit button: does nothing unless the pad holds a completed stroke.
     Q_INVOKABLE void onConfirm();
     // The second button: cancels everything for a required agreement, declines an optional one.
@@ -64,8 +63,8 @@ Q_SIGNALS:
     void padChanged();
     void currentChanged();
     void signedChanged();
-    // The answers in presentation order, each an AgreementResult::toVariant map.
-    void submitted(const QVariantList &results);
+    // The answers in presentation order.
+    void submitted(const AgreementAnswers &results);
     void canceled();
 
 private:

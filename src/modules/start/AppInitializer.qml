@@ -15,7 +15,7 @@ Item {
         anchors.centerIn: parent
         running: visible
         visible: initializer.state === AppInitializerState.Checking
-        Material.accent: "#00C853"
+        Material.accent: Theme.palette.accentColor
     }
 
     Loader {
@@ -36,6 +36,7 @@ Item {
             spacing: 16
 
             Label {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "No Internet"
                 font.pixelSize: 22
@@ -46,7 +47,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Try again"
                 highlighted: true
-                Material.accent: "#00C853"
+                Material.accent: Theme.palette.accentColor
                 onClicked: initializer.tryAgain()
             }
         }

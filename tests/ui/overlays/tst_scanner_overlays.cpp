@@ -1,4 +1,5 @@
 #include "di/locator.h"
+#include "modules/scanner/scan_result_view.h"
 #include "quorvel_scanner.h"
 #include "services/quorvel/localization_service.h"
 #include "services/settings/scanner_settings_service.h"
@@ -17,6 +18,7 @@
 #include <QQuickWindow>
 #include "qml_window.h"
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
@@ -44,7 +46,7 @@ struct Host : QmlWindow
     QString text(const char *name) const { return find(name)->property("text").toString(); }
     void save(const QString &name) const
     {
-        // Icons are painted on canvases, which draw in the frame after they become ready.
+        // Let the frame with the newest content reach the window before it is grabbed.
         QTest::qWait(100);
         QVERIFY(!QmlWindow::save(name).isEmpty());
     }
@@ -64,18 +66,48 @@ Json germanTable()
                   {"RESET_BUTTON", "Zurücksetzen"}}}};
 }
 
-QVariantMap ticket(const QString &name, const QColor &colour = QColor())
+Ticket ticket(const QString &name, const QColor &colour = QColor())
 {
-    QVariantMap map;
+    Ticket ticket;
     if (!name.isEmpty())
-        map.insert(QStringLiteral("displayName"), name);
+        ticket.displayName = name;
     if (colour.isValid())
-        map.insert(QStringLiteral("color"), colour);
-    return map;
+        ticket.color = colour;
+    return ticket;
 }
 
-const QVariantList threeTickets{ticket(QStringLiteral("Tageskarte"), QColor(0x29, 0x62, 0xFF)), ticket(QString()),
-                                ticket(QStringLiteral("Parken"), QColor(0xFF, 0x00, 0x39))};
+const QList<Ticket> threeTickets{ticket(QStringLiteral("Tageskarte"), QColor(0x29, 0x62, 0xFF)), ticket(QString()),
+                                 ticket(QStringLiteral("Parken"), QColor(0xFF, 0x00, 0x39))};
+
+// A guest as the server describes it; `tickets` are the ticket and the additional tickets.
+ScanResult result(const QString &first, const QString &last, const QList<Ticket> &tickets = {})
+{
+    GuestInfo guest;
+    if (!first.isEmpty())
+        guest.firstName = first;
+    if (!last.isEmpty())
+        guest.lastName = last;
+    if (!tickets.isEmpty()) {
+        guest.ticket = tickets.first();
+        guest.additionalTickets = tickets.mid(1);
+    }
+    ScanResult result;
+    result.visitorId = QStringLiteral("v-7");
+    result.guestInfo = guest;
+    result.settings = ScannerSettings();
+    return result;
+}
+
+// The record the check-in page would hand the panel, in the palette in force.
+QVariant view(const ScanResult &result, std::optional<CheckinMode> successMode, const QColor &fill)
+{
+    ScanResultView::Context context;
+    context.successMode = successMode;
+    context.fillColor = fill;
+    context.palette = getIt<ThemeModel>().config();
+    context.translate = [](const QString &key) { return getIt<LocalizationService>().translate(key); };
+    return QVariant::fromValue(ScanResultView::build(result, context));
+}
 
 int repeaterCount(QQuickItem *row)
 {
@@ -149,47 +181,48 @@ private Q_SLOTS:
         Host host(QStringLiteral("ScannerOverlaySuccess"), 430);
         QVERIFY(host.window);
         QObject *panel = host.panel();
-        panel->setProperty("actionName", QStringLiteral("Ausgecheckt"));
-        panel->setProperty("backgroundColor", QColor::fromRgba(0xFF00C853));
-        panel->setProperty("guestName", QStringLiteral("Dr. Henrike Obermayer-Lindqvist"));
-        panel->setProperty("subtitle", QStringLiteral("Quorvel GmbH, Leitung Empfang"));
-        panel->setProperty("internalNote", QStringLiteral("Bringt Präsentationstechnik mit"));
-        panel->setProperty("eventNote", QStringLiteral("Tisch 7"));
-        panel->setProperty("seat", QVariantMap{{"total", "Reihe 4, Platz 12"}, {"infoText", "Eingang Nord"}});
-        panel->setProperty("tickets", threeTickets);
-        panel->setProperty("vip", true);
-        panel->setProperty("printOffered", true);
+        ScanResult guest = result(QStringLiteral("Dr. Henrike"), QStringLiteral("Obermayer-Lindqvist"), threeTickets);
+        guest.guestInfo->company = QStringLiteral("Quorvel GmbH");
+        guest.guestInfo->position = QStringLiteral("Leitung Empfang");
+        guest.guestInfo->internalNote = QStringLiteral("Bringt Präsentationstechnik mit");
+        guest.guestInfo->eventInternalNote = QStringLiteral("Tisch 7");
+        guest.guestInfo->vip = true;
+        Seat seat;
+        seat.total = QStringLiteral("Reihe 4, Platz 12");
+        seat.infoText = QStringLiteral("Eingang Nord");
+        guest.guestInfo->ticket->chair = seat;
+        guest.labelPath = QStringLiteral("proxy/api/public/labels/v-7");
+        const QColor green = QColor::fromRgba(0xFF00C853);
+        panel->setProperty("view", view(guest, CheckinMode::checkOut, green));
         panel->setProperty("overlayVisible", true);
         QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
 
         QCOMPARE(host.text("badgeText"), QStringLiteral("AUSGECHECKT"));
+        QCOMPARE(host.text("guestName"), QStringLiteral("Dr. Henrike Obermayer-Lindqvist"));
+        QCOMPARE(host.text("subtitle"), QStringLiteral("Quorvel GmbH, Leitung Empfang"));
+        QCOMPARE(host.text("seatTotal"), QStringLiteral("Reihe 4, Platz 12"));
         QVERIFY(host.find("vipCrown")->isVisible());
         // Three tickets: two tags and the "more" icon.
         QCOMPARE(repeaterCount(host.find("ticketRow")), 2);
+        QCOMPARE(tagLabels(host.find("ticketRow")), (QStringList{"Tageskarte", "Ticket ohne Name"}));
         QVERIFY(host.find("moreIcon")->isVisible());
         QCOMPARE(host.find("seatDivider")->property("color").value<QColor>(), QColor(Qt::white));
+        QCOMPARE(qobject_cast<QQuickItem *>(panel)->property("color").value<QColor>(), green);
         host.save(QStringLiteral("overlay-success-light"));
 
         // The neutral colour after the green, in the dark theme.
         getIt<ThemeModel>().setThemeMode(QStringLiteral("dark"));
-        panel->setProperty("backgroundColor", QColor::fromRgba(0xFF3A3D40));
+        panel->setProperty("view", view(guest, CheckinMode::checkOut, getIt<ThemeModel>().config().backgroundOverlay));
         QTest::qWait(50);
         host.save(QStringLiteral("overlay-success-dark"));
         getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
 
-        // Tickets made in QML (a script array of plain objects) follow the same rules.
-        QQmlExpression fromScript(host.engine.contextForObject(panel), panel,
-                                  QStringLiteral("tickets = [{displayName: 'Loge', color: '#2962FF'}, {}, {}]"));
-        fromScript.evaluate();
-        QVERIFY(!fromScript.hasError());
-        QCOMPARE(repeaterCount(host.find("ticketRow")), 2);
-        QVERIFY(host.find("moreIcon")->isVisible());
-        QCOMPARE(tagLabels(host.find("ticketRow")), (QStringList{"Loge", "Ticket ohne Name"}));
-
         // Two tickets: both tags, no icon.
-        panel->setProperty("tickets", threeTickets.mid(0, 2));
+        panel->setProperty("view", view(result(QStringLiteral("Ada"), {}, threeTickets.mid(0, 2)), CheckinMode::checkIn, green));
         QCOMPARE(repeaterCount(host.find("ticketRow")), 2);
         QVERIFY(!host.find("moreIcon")->isVisible());
+        QCOMPARE(host.text("badgeText"), QStringLiteral("EINGECHECKT"));
+        panel->setProperty("view", view(guest, CheckinMode::checkOut, green));
 
         // The print chooser offers the name tag only; choosing it closes the chooser.
         QSignalSpy printRequested(panel, SIGNAL(printRequested()));
@@ -213,10 +246,60 @@ private Q_SLOTS:
         QVERIFY(scroller->property("interactive").toBool());
 
         // Without the print offer the print button goes; hidden, the panel draws no content.
-        panel->setProperty("printOffered", false);
+        guest.labelPath.clear();
+        panel->setProperty("view", view(guest, CheckinMode::checkOut, green));
         QVERIFY(!host.find("printButton")->isVisible());
         panel->setProperty("overlayVisible", false);
         QVERIFY(!host.find("overlayScroller")->isVisible());
+    }
+
+    // Markup in a guest's record is data: shown literally, never rendered, never fetched.
+    void markupInRecordsIsShownAsText()
+    {
+        Station station;
+        QTcpServer images;
+        QVERIFY(images.listen(QHostAddress::LocalHost));
+        const QString image = QStringLiteral("<img src=\"http://127.0.0.1:%1/pixel.png\">").arg(images.serverPort());
+        Host host(QStringLiteral("ScannerOverlaySuccess"), 430);
+        QVERIFY(host.window);
+        QObject *panel = host.panel();
+        ScanResult guest = result(QStringLiteral("<b>Ada</b>"), image, {ticket(QStringLiteral("<i>Loge</i>") + image)});
+        guest.guestInfo->company = QStringLiteral("<h1>Quorvel</h1>");
+        guest.guestInfo->internalNote = QStringLiteral("<a href=\"http://127.0.0.1/\">Notiz</a>");
+        Seat seat;
+        seat.total = QStringLiteral("<u>Reihe 1</u>");
+        guest.guestInfo->ticket->chair = seat;
+        panel->setProperty("view", view(guest, CheckinMode::checkIn, QColor::fromRgba(0xFF00C853)));
+        panel->setProperty("overlayVisible", true);
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+
+        const QList<std::pair<const char *, QString>> lines{{"guestName", QStringLiteral("<b>Ada</b> ") + image},
+                                                            {"subtitle", QStringLiteral("<h1>Quorvel</h1>")},
+                                                            {"internalNote", QStringLiteral("<a href=\"http://127.0.0.1/\">Notiz</a>")},
+                                                            {"seatTotal", QStringLiteral("<u>Reihe 1</u>")}};
+        for (const auto &[name, text] : lines) {
+            QQuickItem *item = host.find(name);
+            QCOMPARE(item->property("text").toString(), text);
+            QCOMPARE(item->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QQuickItem *row = host.find("ticketRow");
+        QCOMPARE(tagLabels(row), QStringList{QStringLiteral("<i>Loge</i>") + image});
+        for (QQuickItem *child : row->childItems())
+            if (QObject *label = child->findChild<QObject *>(QStringLiteral("ticketLabel")))
+                QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        host.save(QStringLiteral("overlay-success-markup"));
+        QTest::qWait(200);
+        QVERIFY(!images.hasPendingConnections());
+
+        // The failure panel shows the server's message the same way.
+        Host failure(QStringLiteral("ScannerOverlayFailure"), 400);
+        QVERIFY(failure.window);
+        failure.panel()->setProperty("message", QStringLiteral("<b>Fehler</b>") + image);
+        failure.panel()->setProperty("overlayVisible", true);
+        QVERIFY(QTest::qWaitForWindowExposed(failure.window.get()));
+        QCOMPARE(failure.find("message")->property("textFormat").toInt(), int(Qt::PlainText));
+        QTest::qWait(200);
+        QVERIFY(!images.hasPendingConnections());
     }
 
     // Nothing below the name: both dividers vanish into the fill; a VIP without a name keeps the crown.
@@ -227,8 +310,9 @@ private Q_SLOTS:
         QVERIFY(host.window);
         QObject *panel = host.panel();
         const QColor fill = QColor::fromRgba(0xFF6D757A);
-        panel->setProperty("backgroundColor", fill);
-        panel->setProperty("vip", true);
+        ScanResult guest = result({}, {});
+        guest.guestInfo->vip = true;
+        panel->setProperty("view", view(guest, CheckinMode::checkIn, fill));
         panel->setProperty("overlayVisible", true);
         QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
         QCOMPARE(host.text("badgeText"), QStringLiteral("EINGECHECKT"));
@@ -248,11 +332,14 @@ private Q_SLOTS:
         Host host(QStringLiteral("ScannerOverlayTicketSuccess"), 430);
         QVERIFY(host.window);
         QObject *panel = host.panel();
-        panel->setProperty("backgroundColor", QColor::fromRgba(0xFF00C853));
-        panel->setProperty("guestName", QStringLiteral("Jonas Albrecht"));
-        panel->setProperty("internalNote", QStringLiteral("Mehrfachkarte Messe"));
-        panel->setProperty("ticketResponse", QVariantMap{{"checkinCount", 2}});
-        panel->setProperty("tickets", threeTickets.mid(0, 1));
+        ScanResult card = result(QStringLiteral("Jonas"), QStringLiteral("Albrecht"), threeTickets.mid(0, 1));
+        card.isTicketScan = true;
+        card.guestInfo->internalNote = QStringLiteral("Mehrfachkarte Messe");
+        TicketCheckinResponse response;
+        response.checkinCount = 2;
+        card.ticketResponse = response;
+        const QColor green = QColor::fromRgba(0xFF00C853);
+        panel->setProperty("view", view(card, CheckinMode::checkIn, green));
         panel->setProperty("overlayVisible", true);
         QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
 
@@ -264,8 +351,13 @@ private Q_SLOTS:
         QVERIFY(!host.find("moreIcon")->isVisible());
         host.save(QStringLiteral("overlay-ticket-success"));
 
-        panel->setProperty("ticketResponse", QVariantMap{{"checkinCount", 3}, {"maxCheckins", 10}});
-        panel->setProperty("seat", QVariantMap{{"total", "Halle 2, Block C"}});
+        response.maxCheckins = 10;
+        response.checkinCount = 3;
+        card.ticketResponse = response;
+        Seat seat;
+        seat.total = QStringLiteral("Halle 2, Block C");
+        card.guestInfo->ticket->chair = seat;
+        panel->setProperty("view", view(card, CheckinMode::checkIn, green));
         QCOMPARE(host.text("usageLine"), QStringLiteral("3 von 10 Entwertungen"));
         QCOMPARE(host.text("seatLine"), QStringLiteral("Halle 2, Block C"));
 

@@ -24,12 +24,24 @@ namespace {
 const QByteArray host = "import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
                         "ApplicationWindow { width: 1280; height: 720; visible: true; color: Theme.palette.background\n"
                         "  ScannerOverlaySignature { objectName: \"overlay\"; width: parent.width; height: 600\n"
-                        "    anchors.bottom: parent.bottom\n"
-                        "    agreements: [\n"
-                        "      { id: \"photo\", displayName: \"Fotoerlaubnis\", description: \"Wir d\\u00fcrfen Sie fotografieren.\","
-                        "        appearance: \"OPTIONAL\", sortOrder: 2 },\n"
-                        "      { id: \"rules\", displayName: \"Hausordnung\", description: \"Ich erkenne die Hausordnung an.\","
-                        "        appearance: \"REQUIRED\", sortOrder: 1 } ] } }\n";
+                        "    anchors.bottom: parent.bottom } }\n";
+
+Agreement agreement(const QString &id, const QString &title, const QString &text, const QString &appearance, qint64 order)
+{
+    Agreement agreement;
+    agreement.id = id;
+    agreement.displayName = title;
+    agreement.description = text;
+    agreement.appearance = appearance;
+    agreement.sortOrder = order;
+    return agreement;
+}
+
+// Two agreements in the server's order; the overlay sorts them.
+const AgreementList agreements{{agreement(QStringLiteral("photo"), QStringLiteral("Fotoerlaubnis"),
+                                          QStringLiteral("Wir dürfen Sie fotografieren."), QStringLiteral("OPTIONAL"), 2),
+                                agreement(QStringLiteral("rules"), QStringLiteral("Hausordnung"),
+                                          QStringLiteral("Ich erkenne die Hausordnung an."), QStringLiteral("REQUIRED"), 1)}};
 
 QPoint centre(QQuickItem *item)
 {
@@ -87,6 +99,8 @@ private Q_SLOTS:
         auto *decline = window->findChild<QQuickItem *>(QStringLiteral("declineButton"));
         auto *card = window->findChild<QQuickItem *>(QStringLiteral("signatureCard"));
         QVERIFY(overlay && state && pad && submit && decline && card);
+        // What the check-in page hands over: one typed value, passed through QML untouched.
+        QVERIFY(overlay->setProperty("agreements", QVariant::fromValue(agreements)));
         QSignalSpy submitted(overlay, SIGNAL(submitted(QVariant)));
         QSignalSpy canceled(overlay, SIGNAL(canceled()));
 
@@ -142,13 +156,14 @@ private Q_SLOTS:
         QCOMPARE(buttonFill(submit), palette.backgroundCheckInButton);
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(decline));
         QCOMPARE(submitted.size(), 1);
-        const QVariantList results = submitted.first().first().toList();
+        const QList<AgreementResult> results = submitted.first().first().value<AgreementAnswers>().items;
         QCOMPARE(results.size(), 2);
-        const QVariantMap first = results.at(0).toMap();
-        QCOMPARE(first.value(QStringLiteral("id")).toString(), QStringLiteral("rules"));
-        QCOMPARE(first.value(QStringLiteral("status")).toString(), QStringLiteral("CONFIRMED"));
-        QVERIFY(first.value(QStringLiteral("signature")).toString().startsWith(QLatin1String("data:image/png;base64,")));
-        QCOMPARE(results.at(1).toMap(), (QVariantMap{{QStringLiteral("id"), QStringLiteral("photo")}, {QStringLiteral("status"), QStringLiteral("DECLINED")}}));
+        QCOMPARE(results.at(0).id, QStringLiteral("rules"));
+        QCOMPARE(results.at(0).status, AgreementStatus::CONFIRMED);
+        QVERIFY(results.at(0).signature.value_or(QString()).startsWith(QLatin1String("data:image/png;base64,")));
+        QCOMPARE(results.at(1).id, QStringLiteral("photo"));
+        QCOMPARE(results.at(1).status, AgreementStatus::DECLINED);
+        QVERIFY(!results.at(1).signature);
 
         // Handed over, the overlay starts again at the first agreement; cancelling it tells the host.
         QCOMPARE(state->displayName(), QStringLiteral("Hausordnung"));
@@ -162,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(window->grabWindow().save(dir + QStringLiteral("/signature-overlay-dark.png")));
 
         // No agreements: an empty panel.
-        overlay->setProperty("agreements", QVariantList());
+        overlay->setProperty("agreements", QVariant::fromValue(AgreementList()));
         QVERIFY(!state->hasCurrent());
         QVERIFY(!window->findChild<QQuickItem *>(QStringLiteral("signatureColumn"))->isVisible());
     }

@@ -9,6 +9,7 @@
 #include "services/hardware/feedback_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/navigation_service.h"
+#include "services/local/scan_submitter.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/theme_model.h"
@@ -24,7 +25,7 @@ const QString domain = QStringLiteral("https://door.example.test/");
 
 FakeScannerService &scanner()
 {
-    return static_cast<FakeScannerService &>(getIt<ScannerService>());
+    return static_cast<FakeScannerService &>(getIt<ScanSubmitter>());
 }
 
 RecordingPrintService &printer()
@@ -90,7 +91,7 @@ struct World
     World()
     {
         env.setupLocator();
-        Locator::instance().replaceWith<ScannerService>(std::make_unique<FakeScannerService>());
+        Locator::instance().replaceWith<ScanSubmitter>(std::make_unique<FakeScannerService>());
         Locator::instance().replaceWith<PrintService>(std::make_unique<RecordingPrintService>());
         waitTask(getIt<DomainService>().setDomain(domain));
         env.startLogging();
@@ -119,9 +120,9 @@ private Q_SLOTS:
 
         // Enter on an empty field: failure overlay with the no-input text, error sound, nothing sent.
         waitTask(page.onScanSubmitted(QString()));
-        QVERIFY(page.showFailureOverlay());
-        QVERIFY(!page.showDefaultOverlay());
-        QCOMPARE(page.failureMessage(), QStringLiteral("FORMS.NO_INPUT"));
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Failure));
+        QVERIFY((page.overlay() != ScannerOverlay::Kind::Default));
+        QCOMPARE(page.view().failureMessage, QStringLiteral("FORMS.NO_INPUT"));
         QCOMPARE(sounds(), QStringList{QStringLiteral("error")});
         QVERIFY(scanner().calls.isEmpty());
 
@@ -131,16 +132,16 @@ private Q_SLOTS:
         page.setInputText(QStringLiteral("QV-UNKNOWN"));
         scanner().answers = {failure(QStringLiteral("Gast nicht gefunden"))};
         waitTask(page.onScanSubmitted(QStringLiteral("QV-UNKNOWN")));
-        QVERIFY(page.showFailureOverlay());
-        QCOMPARE(page.failureMessage(), QStringLiteral("Gast nicht gefunden"));
-        QVERIFY(!page.guestKnown());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Failure));
+        QCOMPARE(page.view().failureMessage, QStringLiteral("Gast nicht gefunden"));
+        QVERIFY(!page.view().guestKnown);
         QCOMPARE(page.inputText(), QStringLiteral("QV-UNKNOWN"));
         QCOMPARE(focus.count(), 0);
 
         // The same code again: a neutral notice, nothing sent, the overlay stays, field cleared.
         waitTask(page.onScanSubmitted(QStringLiteral("QV-UNKNOWN")));
         QCOMPARE(scanner().calls.size(), 1);
-        QVERIFY(page.showFailureOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Failure));
         QCOMPARE(page.inputText(), QString());
         QCOMPARE(focus.count(), 1);
         QCOMPARE(notices.size(), 1);
@@ -150,13 +151,13 @@ private Q_SLOTS:
 
         // After the reset button the same code is accepted again.
         page.reset();
-        QVERIFY(page.showDefaultOverlay());
-        QVERIFY(!page.hasResult());
-        QCOMPARE(page.failureMessage(), QStringLiteral("LOGIN.UNKNOWN_EXCEPTION"));
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Default));
+        QVERIFY(!page.currentResult());
+        QCOMPARE(page.view().failureMessage, QStringLiteral("LOGIN.UNKNOWN_EXCEPTION"));
         scanner().answers = {success()};
         waitTask(page.onScanSubmitted(QStringLiteral("QV-UNKNOWN")));
         QCOMPARE(scanner().calls.size(), 2);
-        QVERIFY(page.showSuccessOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Success));
 
         // A success is a duplicate too when scanned twice in a row.
         waitTask(page.onScanSubmitted(QStringLiteral("QV-UNKNOWN")));
@@ -179,30 +180,30 @@ private Q_SLOTS:
         scanner().answers = {success(QStringLiteral("api/label/v-1"))};
         page.submit(QStringLiteral("QV-SINGLE-0001"));
         // The previous overlay collapses first.
-        QVERIFY(!page.showDefaultOverlay());
-        QVERIFY(!page.showSuccessOverlay());
-        QTRY_VERIFY(page.showSuccessOverlay());
-        QCOMPARE(page.successOverlayBackgroundColor(), CheckInPageState::successGreen);
+        QVERIFY((page.overlay() != ScannerOverlay::Kind::Default));
+        QVERIFY((page.overlay() != ScannerOverlay::Kind::Success));
+        QTRY_VERIFY((page.overlay() == ScannerOverlay::Kind::Success));
+        QCOMPARE(page.successOverlayBackgroundColor(), QColor::fromRgba(0xFF00C853));
         QCOMPARE(page.inputText(), QString());
         QCOMPARE(page.getGuestName(), QStringLiteral("Anna Berger"));
         QCOMPARE(page.getSuccessActionName(), QStringLiteral("CHECKIN_MODE.CHECK_IN_SUCCESS"));
-        QVERIFY(page.printOffered());
+        QVERIFY(page.view().printOffered);
         QVERIFY(focus.count() >= 1);
         QCOMPARE(sounds(), QStringList{QStringLiteral("success")});
         QTRY_COMPARE(printer().jobs.size(), 1);
         QCOMPARE(printer().jobs.first().url, domain + QStringLiteral("api/label/v-1"));
         QVERIFY(!printer().jobs.first().useAuth);
         QTRY_COMPARE_WITH_TIMEOUT(page.successOverlayBackgroundColor(), neutral, 4000);
-        QVERIFY(page.showSuccessOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Success));
 
         // A second success within the first one's green time keeps its own two seconds.
         scanner().answers = {success(), success()};
         page.submit(QStringLiteral("QV-A"));
-        QTRY_COMPARE(page.successOverlayBackgroundColor(), CheckInPageState::successGreen);
+        QTRY_COMPARE(page.successOverlayBackgroundColor(), QColor::fromRgba(0xFF00C853));
         QTest::qWait(1500);
         page.submit(QStringLiteral("QV-B"));
         QTest::qWait(800);
-        QCOMPARE(page.successOverlayBackgroundColor(), CheckInPageState::successGreen);
+        QCOMPARE(page.successOverlayBackgroundColor(), QColor::fromRgba(0xFF00C853));
         QTRY_COMPARE_WITH_TIMEOUT(page.successOverlayBackgroundColor(), neutral, 4000);
 
         // No label path: nothing is printed even in the automatic mode.
@@ -248,9 +249,9 @@ private Q_SLOTS:
         scanner().answers = {needs, success()};
 
         waitTask(page.onScanSubmitted(QStringLiteral("QV-AGREE-0004")));
-        QVERIFY(page.showSignatureOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Signature));
         QCOMPARE(page.agreements().size(), 2);
-        QCOMPARE(page.agreementsForView().at(0).toMap().value(QStringLiteral("id")).toString(), QStringLiteral("a-house"));
+        QCOMPARE(page.agreements().at(0).id.value_or(QString()), QStringLiteral("a-house"));
         QCOMPARE(sounds(), QStringList{QStringLiteral("error")});
 
         AgreementResult signedHouse;
@@ -259,9 +260,9 @@ private Q_SLOTS:
         signedHouse.signature = QStringLiteral("data:image/png;base64,iVBORw0KGgo=");
         AgreementResult declinedPhoto;
         declinedPhoto.id = QStringLiteral("a-photo");
-        page.submitAgreements({signedHouse.toVariant(), declinedPhoto.toVariant()});
-        QTRY_VERIFY(page.showSuccessOverlay());
-        QVERIFY(!page.showSignatureOverlay());
+        page.submitAgreements(AgreementAnswers{{signedHouse, declinedPhoto}});
+        QTRY_VERIFY((page.overlay() == ScannerOverlay::Kind::Success));
+        QVERIFY((page.overlay() != ScannerOverlay::Kind::Signature));
         QVERIFY(page.agreements().isEmpty());
         QCOMPARE(scanner().calls.size(), 2);
         const FakeScannerService::Call resubmission = scanner().calls.at(1);
@@ -278,9 +279,9 @@ private Q_SLOTS:
         // Cancelling the overlay starts over, and the same code may be scanned again.
         scanner().answers = {needs};
         waitTask(page.onScanSubmitted(QStringLiteral("QV-AGREE-0005")));
-        QVERIFY(page.showSignatureOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Signature));
         page.onAgreementsCanceled();
-        QVERIFY(page.showDefaultOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Default));
         QVERIFY(page.agreements().isEmpty());
         QCOMPARE(page.lastScannerInput(), QString());
     }
@@ -293,8 +294,8 @@ private Q_SLOTS:
         scanner().answers = {std::nullopt};
         waitTask(page.onScanSubmitted(QStringLiteral("QV-PARTY-0002")));
         settle();
-        QVERIFY(page.showDefaultOverlay());
-        QVERIFY(!page.hasResult());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Default));
+        QVERIFY(!page.currentResult());
         QVERIFY(sounds().isEmpty());
         QSignalSpy notices(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
         waitTask(page.onScanSubmitted(QStringLiteral("QV-PARTY-0002")));
@@ -312,7 +313,7 @@ private Q_SLOTS:
         ScanResult &known = scanner().answers.first().value();
         known.visitorId = QStringLiteral("a6f01e33-280c-560f-8c75-d746021ec011");
         waitTask(page.onScanSubmitted(QStringLiteral("QV-SINGLE-0001")));
-        QVERIFY(page.guestKnown());
+        QVERIFY(page.view().guestKnown);
         page.navigateToGuestDetails();
         page.navigateToSettings();
         QCOMPARE(pushes.size(), 2);
@@ -333,13 +334,13 @@ private Q_SLOTS:
         page.submit(QStringLiteral("QV-SLOW"));
         page.submit(QStringLiteral("QV-NEXT"));
         QCOMPARE(scanner().calls.size(), 2);
-        QVERIFY(page.showDefaultOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Default));
         scanner().release();
-        QTRY_VERIFY(page.showSuccessOverlay() || page.showFailureOverlay());
+        QTRY_VERIFY((page.overlay() == ScannerOverlay::Kind::Success) || (page.overlay() == ScannerOverlay::Kind::Failure));
         settle(300);
         // Both answers arrived at once; the second submission's success came last.
-        QVERIFY(page.showSuccessOverlay());
-        QVERIFY(!page.showFailureOverlay());
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Success));
+        QVERIFY((page.overlay() != ScannerOverlay::Kind::Failure));
     }
 
     // A camera detection is submitted like typed input: the first code's value.
@@ -353,7 +354,7 @@ private Q_SLOTS:
         page.detections()->add({first, second});
         QCOMPARE(scanner().calls.size(), 1);
         QCOMPARE(scanner().calls.first().text, QStringLiteral("QV-SINGLE-0001"));
-        QTRY_VERIFY(page.showSuccessOverlay());
+        QTRY_VERIFY((page.overlay() == ScannerOverlay::Kind::Success));
         QVERIFY(logText().contains(QStringLiteral("onQRCodeDetected(): QV-SINGLE-0001")));
     }
 
@@ -462,14 +463,20 @@ private Q_SLOTS:
         waitTask(page.onScanSubmitted(QStringLiteral("QV")));
         QCOMPARE(page.getGuestSubtitle(), expected);
         // The main ticket first, then the additional ones.
-        const QVariantList tickets = page.ticketsForView();
+        const QList<Ticket> tickets = page.getTickets();
         QCOMPARE(tickets.size(), 2);
-        QCOMPARE(tickets.at(0).toMap().value(QStringLiteral("displayName")).toString(), QStringLiteral("Tagesticket"));
-        QCOMPARE(tickets.at(1).toMap().value(QStringLiteral("displayName")).toString(), QStringLiteral("Parken"));
-        QCOMPARE(page.seat().toMap().value(QStringLiteral("total")).toString(), QStringLiteral("Reihe 3, Platz 12"));
-        QVERIFY(page.vip());
-        QCOMPARE(page.internalNote(), QStringLiteral("Presse"));
-        QCOMPARE(page.eventNote(), QString());
+        QCOMPARE(tickets.at(0).displayName, QStringLiteral("Tagesticket"));
+        QCOMPARE(tickets.at(1).displayName, QStringLiteral("Parken"));
+        // The view record the panels show holds the same.
+        const ScanResultView &view = page.view();
+        QCOMPARE(view.subtitle, expected);
+        QCOMPARE(view.tags.size(), 2);
+        QCOMPARE(view.tags.at(0).label, QStringLiteral("Tagesticket"));
+        QCOMPARE(view.tags.at(1).label, QStringLiteral("Parken"));
+        QCOMPARE(view.seatTotal, QStringLiteral("Reihe 3, Platz 12"));
+        QVERIFY(view.vip);
+        QCOMPARE(view.internalNote, QStringLiteral("Presse"));
+        QCOMPARE(view.eventNote, QString());
     }
 
     void successActionName_data()
@@ -509,6 +516,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, selected);
         QFETCH(bool, clientCard);
         QFETCH(QString, expected);
+        const QString outText = QStringLiteral("CHECKIN_MODE.CHECK_OUT_SUCCESS");
         World world;
         CheckInPageState page;
         ScanResult result = success();
@@ -526,6 +534,8 @@ private Q_SLOTS:
         QCOMPARE(page.getSuccessActionName(), QString());
         waitTask(page.onScanSubmitted(QStringLiteral("QV")));
         QCOMPARE(page.getSuccessActionName(), expected);
+        // The badge follows the same mode, whatever its translation says.
+        QCOMPARE(page.view().badge, expected == outText ? ScanResultView::Badge::CheckedOut : ScanResultView::Badge::CheckedIn);
     }
 };
 

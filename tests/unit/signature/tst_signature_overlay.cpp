@@ -10,42 +10,46 @@
 #include <memory>
 
 namespace {
-// "id:sortOrder:appearance" with empty parts left out of the map, e.g. "house:2:REQUIRED",
-// "photo::" (no sortOrder, no appearance).
-QVariantMap agreement(const QString &line)
+// "id:sortOrder:appearance" with empty parts left absent, e.g. "house:2:REQUIRED", "photo::" (no
+// sortOrder, no appearance).
+Agreement agreement(const QString &line)
 {
     const QStringList parts = line.split(QLatin1Char(':'));
-    QVariantMap map;
-    map.insert(QStringLiteral("id"), parts.value(0));
-    map.insert(QStringLiteral("displayName"), QStringLiteral("Title ") + parts.value(0));
-    map.insert(QStringLiteral("description"), QStringLiteral("About ") + parts.value(0));
+    Agreement agreement;
+    agreement.id = parts.value(0);
+    agreement.displayName = QStringLiteral("Title ") + parts.value(0);
+    agreement.description = QStringLiteral("About ") + parts.value(0);
     if (!parts.value(1).isEmpty())
-        map.insert(QStringLiteral("sortOrder"), parts.value(1).toLongLong());
+        agreement.sortOrder = parts.value(1).toLongLong();
     if (!parts.value(2).isEmpty())
-        map.insert(QStringLiteral("appearance"), parts.value(2));
-    return map;
+        agreement.appearance = parts.value(2);
+    return agreement;
 }
 
-QVariantList agreements(const QStringList &lines)
+AgreementList agreements(const QStringList &lines)
 {
-    QVariantList list;
+    AgreementList list;
     for (const QString &line : lines)
-        list.append(agreement(line));
+        list.items.append(agreement(line));
     return list;
 }
 
+// The answers a spy caught in its first emission.
+QList<AgreementResult> answersOf(const QSignalSpy &spy)
+{
+    return spy.first().first().value<AgreementAnswers>().items;
+}
+
 // "id:STATUS" per answer; a confirmed answer must carry a PNG data URL, a declined one none.
-QString describe(const QVariantList &results)
+QString describe(const QList<AgreementResult> &results)
 {
     QStringList parts;
-    for (const QVariant &value : results) {
-        const QVariantMap map = value.toMap();
-        const QString status = map.value(QStringLiteral("status")).toString();
-        const bool hasSignature = map.contains(QStringLiteral("signature"));
-        const bool signatureOk = status == QLatin1String("CONFIRMED")
-            ? map.value(QStringLiteral("signature")).toString().startsWith(QLatin1String("data:image/png;base64,iVBORw0KGgo"))
-            : !hasSignature;
-        parts.append(map.value(QStringLiteral("id")).toString() + QLatin1Char(':') + status + (signatureOk ? QString() : QStringLiteral("!bad-signature")));
+    for (const AgreementResult &result : results) {
+        const QString status = agreementStatusName(result.status);
+        const bool signatureOk = result.status == AgreementStatus::CONFIRMED
+            ? result.signature.value_or(QString()).startsWith(QLatin1String("data:image/png;base64,iVBORw0KGgo"))
+            : !result.signature;
+        parts.append(result.id + QLatin1Char(':') + status + (signatureOk ? QString() : QStringLiteral("!bad-signature")));
     }
     return parts.join(QLatin1Char(','));
 }
@@ -99,8 +103,8 @@ private Q_SLOTS:
         QCOMPARE(shown.join(QLatin1Char(',')), presented);
         QCOMPARE(submitted.size(), 1);
         QStringList answered;
-        for (const QVariant &value : submitted.first().first().toList())
-            answered.append(value.toMap().value(QStringLiteral("id")).toString());
+        for (const AgreementResult &result : answersOf(submitted))
+            answered.append(result.id);
         QCOMPARE(answered.join(QLatin1Char(',')), presented);
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("getCurrentAgreement(): agreement length: %1 getting index 0").arg(given.size())));
@@ -160,10 +164,10 @@ private Q_SLOTS:
         }
         QCOMPARE(submitted.size(), handedOver.isEmpty() ? 0 : 1);
         if (!handedOver.isEmpty())
-            QCOMPARE(describe(submitted.first().first().toList()), handedOver);
+            QCOMPARE(describe(answersOf(submitted)), handedOver);
         QCOMPARE(canceled.size(), cancels);
         QVERIFY(o.state->hasCurrent());
-        QCOMPARE(o.state->getCurrentAgreement().value(QStringLiteral("id")).toString(), currentAfter);
+        QCOMPARE(o.state->getCurrentAgreement().value_or(Agreement()).id.value_or(QString()), currentAfter);
 
         const QString log = logText();
         // Only presses that act are logged: a submit on an unsigned pad is no confirmation.
@@ -186,9 +190,11 @@ private Q_SLOTS:
     {
         Overlay o;
         QVERIFY(!o.state->hasCurrent());
-        o.state->setAgreements({agreement(QStringLiteral("rules:1:REQUIRED")), agreement(QStringLiteral("news:2:")),
-                                QVariantMap{{QStringLiteral("id"), QStringLiteral("bare")}, {QStringLiteral("sortOrder"), 3},
-                                            {QStringLiteral("appearance"), QStringLiteral("required")}}});
+        Agreement bare;
+        bare.id = QStringLiteral("bare");
+        bare.sortOrder = 3;
+        bare.appearance = QStringLiteral("required");
+        o.state->setAgreements(AgreementList{{agreement(QStringLiteral("rules:1:REQUIRED")), agreement(QStringLiteral("news:2:")), bare}});
         QCOMPARE(o.state->displayName(), QStringLiteral("Title rules"));
         QCOMPARE(o.state->description(), QStringLiteral("About rules"));
         QVERIFY(o.state->required());
@@ -210,7 +216,7 @@ private Q_SLOTS:
     {
         Overlay o;
         QSignalSpy submitted(o.state.get(), &ScannerOverlaySignatureState::submitted);
-        const QVariantList list = agreements({QStringLiteral("rules:1:REQUIRED"), QStringLiteral("photo:2:REQUIRED")});
+        const AgreementList list = agreements({QStringLiteral("rules:1:REQUIRED"), QStringLiteral("photo:2:REQUIRED")});
         o.state->setAgreements(list);
         o.draw();
         o.state->onConfirm();
@@ -221,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(!o.state->isSigned());
         QVERIFY(o.pad->isEmpty());
         QCOMPARE(o.state->displayName(), QStringLiteral("Title rules"));
-        o.state->setAgreements({});
+        o.state->setAgreements(AgreementList());
         QVERIFY(!o.state->hasCurrent());
         o.state->onDecline();
         o.state->onConfirm();
@@ -233,12 +239,12 @@ private Q_SLOTS:
     {
         Overlay o;
         QSignalSpy submitted(o.state.get(), &ScannerOverlaySignatureState::submitted);
-        o.state->setAgreements({agreement(QStringLiteral("rules:1:REQUIRED"))});
+        o.state->setAgreements(agreements({QStringLiteral("rules:1:REQUIRED")}));
         o.pad->addStroke({QPointF(20, 60), QPointF(280, 60)});
         o.pad->addStroke({QPointF(150, 10), QPointF(150, 110)});
         o.state->onConfirm();
         QCOMPARE(submitted.size(), 1);
-        const QString url = submitted.first().first().toList().first().toMap().value(QStringLiteral("signature")).toString();
+        const QString url = answersOf(submitted).first().signature.value_or(QString());
         const QString prefix = QStringLiteral("data:image/png;base64,");
         QVERIFY(url.startsWith(prefix));
         const QByteArray bytes = QByteArray::fromBase64(url.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

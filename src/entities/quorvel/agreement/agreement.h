@@ -2,6 +2,9 @@
 
 #include "base/codecs.h"
 
+#include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -42,3 +45,26 @@ struct AgreementResult
     QVariantMap toVariant() const;
     static AgreementResult fromVariant(const QVariantMap &map);
 };
+
+// The agreements one scan asks for, handed from the check-in page to the signature overlay as one
+// typed value: QML passes it along without looking inside.
+struct AgreementList
+{
+    Q_GADGET
+    Q_PROPERTY(int count READ count CONSTANT)
+public:
+    QList<Agreement> items;
+    int count() const { return int(items.size()); }
+};
+Q_DECLARE_METATYPE(AgreementList)
+
+// The answers the signature overlay collected, handed back to the page the same way.
+struct AgreementAnswers
+{
+    Q_GADGET
+    Q_PROPERTY(int count READ count CONSTANT)
+public:
+    QList<AgreementResult> items;
+    int count() const { return int(items.size()); }
+};
+Q_DECLARE_METATYPE(AgreementAnswers)

@@ -101,3 +101,41 @@ QString GuestInfo::toFormattedString() const
         + QStringLiteral("\ncheckOutCount: ") + show(checkoutCount) + QStringLiteral("\nEscortLen: ")
         + (escortPersons ? QString::number(escortPersons->size()) : QStringLiteral("null"));
 }
+
+namespace {
+QString joinNames(const std::optional<QString> &first, const std::optional<QString> &last)
+{
+    return (first.value_or(QString()) + QLatin1Char(' ') + last.value_or(QString())).trimmed();
+}
+
+QList<Ticket> joinTickets(const std::optional<Ticket> &ticket, const std::optional<QList<Ticket>> &additional)
+{
+    QList<Ticket> tickets;
+    if (ticket)
+        tickets.append(*ticket);
+    if (additional)
+        tickets.append(*additional);
+    return tickets;
+}
+} // namespace
+
+QString EscortInfo::fullName() const
+{
+    return joinNames(firstName, lastName);
+}
+
+QList<Ticket> EscortInfo::allTickets() const
+{
+    return joinTickets(ticket, additionalTickets);
+}
+
+QString GuestInfo::displayName() const
+{
+    const QString name = joinNames(firstName, lastName);
+    return name.isEmpty() ? email.value_or(QString()) : name;
+}
+
+QList<Ticket> GuestInfo::allTickets() const
+{
+    return joinTickets(ticket, additionalTickets);
+}

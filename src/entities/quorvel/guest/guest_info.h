@@ -25,6 +25,10 @@ struct EscortInfo
     std::optional<QList<CheckInOutEvent>> presentDates;
 
     static EscortInfo fromJson(const Json &json);
+    // First and last name joined by a blank and trimmed (absent parts as empty text).
+    QString fullName() const;
+    // The ticket followed by the additional tickets.
+    QList<Ticket> allTickets() const;
 };
 
 // The guest a scan resolved, as the server describes it.
@@ -59,6 +63,11 @@ struct GuestInfo
     std::optional<QList<Agreement>> agreements;
 
     static GuestInfo fromJson(const Json &json);
+    // The name the screens show: first and last name as for an escort, or the e-mail address
+    // when both are empty, or the empty text.
+    QString displayName() const;
+    // The ticket followed by the additional tickets; escorts' tickets are not included.
+    QList<Ticket> allTickets() const;
     // Several lines for the log.
     QString toFormattedString() const;
 };
