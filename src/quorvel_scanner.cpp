@@ -1,5 +1,7 @@
 #include "quorvel_scanner.h"
 
+#include "modules/layout/local_only_network.h"
+
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
 
@@ -27,6 +29,7 @@ void QuorvelScanner::prepareEngine(QQmlEngine &engine)
     // The module's qmldir sits at qrc:/QuorvelCheckin/; without this import path only its C++
     // types are found from files in other folders.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setNetworkAccessManagerFactory(&LocalOnlyNetworkFactory::instance());
 }
 
 bool QuorvelScanner::load(QQmlApplicationEngine &engine)

@@ -58,6 +58,7 @@ void setupLocator()
     locator.registerLazySingleton<EventService>();
     locator.registerLazySingleton<GuestService>();
     locator.registerLazySingleton<PrintService>();
+    locator.registerAlias<DocumentPrinter, PrintService>();
     locator.registerLazySingleton<ScannerInputService>();
     locator.registerLazySingleton<ScannerSettingsService>();
     locator.registerLazySingleton<SnackbarService>();

@@ -4,7 +4,7 @@
 #include "modules/scanner/detection_stream.h"
 #include "platform/wake_lock.h"
 #include "services/hardware/feedback_service.h"
-#include "services/hardware/print_service.h"
+#include "services/hardware/document_printer.h"
 #include "services/local/domain_service.h"
 #include "services/local/navigation_service.h"
 #include "services/local/scan_submitter.h"
@@ -27,7 +27,7 @@ CheckInPageState::CheckInPageState(QObject *parent)
     , _settings(getIt<ScannerSettingsService>())
     , _snackbar(getIt<SnackbarService>())
     , _domains(getIt<DomainService>())
-    , _print(getIt<PrintService>())
+    , _print(getIt<DocumentPrinter>())
     , _feedback(getIt<FeedbackService>())
     , _l10n(getIt<LocalizationService>())
     , _wakeLock(getIt<WakeLock>())

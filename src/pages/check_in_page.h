@@ -17,7 +17,7 @@ class DomainService;
 class FeedbackService;
 class LocalizationService;
 class NavigationService;
-class PrintService;
+class DocumentPrinter;
 class ScanSubmitter;
 class ScannerSettingsService;
 class SnackbarService;
@@ -114,7 +114,7 @@ private:
     ScannerSettingsService &_settings;
     SnackbarService &_snackbar;
     DomainService &_domains;
-    PrintService &_print;
+    DocumentPrinter &_print;
     FeedbackService &_feedback;
     LocalizationService &_l10n;
     WakeLock &_wakeLock;

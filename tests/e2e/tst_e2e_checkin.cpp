@@ -1,7 +1,6 @@
 #include "di/locator.h"
 #include "pages/check_in_page.h"
 #include "qml_window.h"
-#include "quorvel_scanner.h"
 #include "recording_audio_player.h"
 #include "reference_server.h"
 #include "services/local/domain_service.h"
@@ -15,7 +14,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -31,17 +29,6 @@ GuestInfo lookUp(const QString &code)
 bool escortIn(const GuestInfo &guest, int position)
 {
     return guest.escortPersons && guest.escortPersons->size() > position && guest.escortPersons->at(position).checkedIn.value_or(false);
-}
-
-QQuickItem *item(QQuickWindow *window, const char *name)
-{
-    return window->findChild<QQuickItem *>(QString::fromLatin1(name));
-}
-
-void click(QQuickWindow *window, QQuickItem *target)
-{
-    QVERIFY(target);
-    clickItem(window, target);
 }
 
 // A signature: one stroke across the middle of the pad, as a finger would draw it.
@@ -66,37 +53,45 @@ class TestE2eCheckIn : public QObject
 private:
     ReferenceServer _server;
     std::unique_ptr<TestEnvironment> _env;
-    std::unique_ptr<QQmlApplicationEngine> _engine;
+    std::unique_ptr<StationWindow> _station;
     QQuickWindow *_window = nullptr;
     QPointer<CheckInPageState> _page;
+
+    QQuickItem *item(const char *name) const { return _station->find(name); }
+    void click(QQuickItem *target) const
+    {
+        QVERIFY(target);
+        _station->click(target);
+    }
+    bool overlayIs(ScannerOverlay::Kind kind) const { return _page->overlay() == kind; }
 
     // Types the code as the hand-held scanner does, into whatever has the focus, then Enter.
     void scan(const QString &code)
     {
-        QQuickItem *field = item(_window, "scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QQuickItem *field = item("scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
         QTRY_VERIFY(field->hasActiveFocus());
-        typeText(_window, code);
+        _station->type(code);
         QTest::keyClick(_window, Qt::Key_Return);
     }
 
     // Waits for the overlay that answers the scan (the boxes slide for half a second).
-    void waitForOverlay(bool (CheckInPageState::*shown)() const)
+    void waitForOverlay(ScannerOverlay::Kind kind)
     {
-        QTRY_VERIFY_WITH_TIMEOUT((_page->*shown)(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayIs(kind), 20000);
         QTest::qWait(600);
     }
 
     void resetAfterFailure()
     {
         // The button is pressed where it rests once the box has slid up.
-        QTRY_COMPARE(item(_window, "failureBox")->height(), 400.0);
-        click(_window, item(_window, "resetButton"));
-        QTRY_VERIFY(_page->showDefaultOverlay());
+        QTRY_COMPARE(item("failureBox")->height(), 400.0);
+        click(item("resetButton"));
+        QTRY_VERIFY(overlayIs(ScannerOverlay::Kind::Default));
     }
 
     void shoot(const QString &name)
     {
-        QVERIFY(!saveScreenshot(_window, name).isEmpty());
+        QVERIFY(!_station->save(name).isEmpty());
     }
 
 private Q_SLOTS:
@@ -117,9 +112,8 @@ private Q_SLOTS:
         getIt<ClientCardModel>().setEventId(QStringLiteral("ev-sommergala"));
         getIt<ClientCardModel>().setEventName(QStringLiteral("Sommergala"));
 
-        _engine = std::make_unique<QQmlApplicationEngine>();
-        QVERIFY(QuorvelScanner::load(*_engine));
-        _window = qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
+        _station = std::make_unique<StationWindow>();
+        _window = _station->window;
         QVERIFY(_window);
         _window->resize(1024, 900);
         QTRY_VERIFY_WITH_TIMEOUT((_page = _window->findChild<CheckInPageState *>()), 20000);
@@ -134,7 +128,7 @@ private Q_SLOTS:
     {
         QVERIFY(!lookUp(QStringLiteral("QV-SINGLE-0001")).mainGuestCheckedIn.value_or(false));
         scan(QStringLiteral("QV-SINGLE-0001"));
-        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        waitForOverlay(ScannerOverlay::Kind::Success);
         QCOMPARE(_page->getGuestName(), QStringLiteral("Anna Berger"));
         QVERIFY(!_page->getSuccessActionName().isEmpty());
         QCOMPARE(_page->inputText(), QString());
@@ -148,7 +142,7 @@ private Q_SLOTS:
         const GuestInfo before = lookUp(QStringLiteral("QV-PARTY-0002"));
         QVERIFY(!escortIn(before, 1));
         scan(QStringLiteral("QV-PARTY-0002?type=escort&escort=1"));
-        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        waitForOverlay(ScannerOverlay::Kind::Success);
         QCOMPARE(_page->getGuestName(), QStringLiteral("Paul Wagner"));
         const GuestInfo after = lookUp(QStringLiteral("QV-PARTY-0002"));
         QVERIFY(escortIn(after, 1));
@@ -158,20 +152,18 @@ private Q_SLOTS:
     void valueCard()
     {
         scan(QStringLiteral("T:QV-VALUE-0006"));
-        waitForOverlay(&CheckInPageState::showSuccessOverlay);
-        QVERIFY(_page->ticketScan());
-        QVERIFY(item(_window, "ticketSuccessOverlay")->isVisible());
-        const QVariantMap response = _page->ticketResponse().toMap();
-        QCOMPARE(response.value(QStringLiteral("checkinCount")).toInt(), 1);
-        QCOMPARE(response.value(QStringLiteral("maxCheckins")).toInt(), 3);
+        waitForOverlay(ScannerOverlay::Kind::Success);
+        QVERIFY(_page->view().ticketScan);
+        QVERIFY(item("ticketSuccessOverlay")->isVisible());
+        QCOMPARE(_page->view().usageLine, QStringLiteral("1 von 3 Entwertungen"));
         shoot(QStringLiteral("e2e_checkin_ticket"));
     }
 
     void clientCard()
     {
         scan(QStringLiteral("ac:QV-CLIENT-0007"));
-        waitForOverlay(&CheckInPageState::showSuccessOverlay);
-        QVERIFY(!_page->ticketScan());
+        waitForOverlay(ScannerOverlay::Kind::Success);
+        QVERIFY(!_page->view().ticketScan);
         QCOMPARE(_page->getGuestName(), QStringLiteral("Mara Friedrich"));
         QCOMPARE(_page->getSuccessActionName(), _page->getCheckinModeName(CheckinMode::checkIn));
     }
@@ -180,17 +172,17 @@ private Q_SLOTS:
     void agreementsSignedThenSubmitted()
     {
         scan(QStringLiteral("QV-AGREE-0004"));
-        waitForOverlay(&CheckInPageState::showSignatureOverlay);
+        waitForOverlay(ScannerOverlay::Kind::Signature);
         QCOMPARE(_page->agreements().size(), 2);
         QVERIFY(!lookUp(QStringLiteral("QV-AGREE-0004")).mainGuestCheckedIn.value_or(false));
 
-        QQuickItem *pad = item(_window, "signaturePad");
+        QQuickItem *pad = item("signaturePad");
         sign(_window, pad);
         shoot(QStringLiteral("e2e_checkin_signature"));
-        click(_window, item(_window, "submitButton"));
+        click(item("submitButton"));
         QTest::qWait(200);
-        click(_window, item(_window, "declineButton"));
-        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        click(item("declineButton"));
+        waitForOverlay(ScannerOverlay::Kind::Success);
         QCOMPARE(_page->getGuestName(), QStringLiteral("Max Schulz"));
         QVERIFY(lookUp(QStringLiteral("QV-AGREE-0004")).mainGuestCheckedIn.value_or(false));
     }
@@ -198,19 +190,19 @@ private Q_SLOTS:
     void unknownCode()
     {
         scan(QStringLiteral("NOPE"));
-        waitForOverlay(&CheckInPageState::showFailureOverlay);
-        QVERIFY(!_page->failureMessage().isEmpty());
-        QVERIFY(!_page->guestKnown());
+        waitForOverlay(ScannerOverlay::Kind::Failure);
+        QVERIFY(!_page->view().failureMessage.isEmpty());
+        QVERIFY(!_page->view().guestKnown);
         // The failed text stays; the field waits for the reset button: a code scanned now goes
         // nowhere.
         QCOMPARE(_page->inputText(), QStringLiteral("NOPE"));
-        QQuickItem *field = item(_window, "scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QQuickItem *field = item("scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
         QVERIFY(!field->hasActiveFocus());
         QTest::keyClick(_window, Qt::Key_A);
         QTest::keyClick(_window, Qt::Key_Return);
         QTest::qWait(200);
         QCOMPARE(_page->inputText(), QStringLiteral("NOPE"));
-        QVERIFY(_page->showFailureOverlay());
+        QVERIFY(overlayIs(ScannerOverlay::Kind::Failure));
         shoot(QStringLiteral("e2e_checkin_failure"));
         resetAfterFailure();
     }
@@ -230,9 +222,9 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QVERIFY(_page);
         _page->submit(code);
-        QTRY_VERIFY_WITH_TIMEOUT(_page->showFailureOverlay() || _page->showSuccessOverlay(), 20000);
-        if (_page->showFailureOverlay()) {
-            QVERIFY(!_page->failureMessage().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(overlayIs(ScannerOverlay::Kind::Failure) || overlayIs(ScannerOverlay::Kind::Success), 20000);
+        if (overlayIs(ScannerOverlay::Kind::Failure)) {
+            QVERIFY(!_page->view().failureMessage.isEmpty());
             resetAfterFailure();
         }
     }
@@ -242,13 +234,13 @@ private Q_SLOTS:
     {
         _page->reset();
         scan(QStringLiteral("QV-MÜLLER-0008"));
-        waitForOverlay(&CheckInPageState::showSuccessOverlay);
+        waitForOverlay(ScannerOverlay::Kind::Success);
         QCOMPARE(_page->getGuestName(), QStringLiteral("Zoë Müller"));
     }
 
     void cleanupTestCase()
     {
-        _engine.reset();
+        _station.reset();
         _env.reset();
     }
 };

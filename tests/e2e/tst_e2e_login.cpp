@@ -1,13 +1,12 @@
 #include "di/locator.h"
 #include "pages/login_page.h"
-#include "quorvel_scanner.h"
+#include "qml_window.h"
 #include "reference_server.h"
 #include "services/local/domain_service.h"
 #include "states/router_model.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
-#include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -32,9 +31,8 @@ private Q_SLOTS:
         env.setupLocator();
         waitTask(getIt<DomainService>().setDomain(_server.baseUrl()));
 
-        QQmlApplicationEngine engine;
-        QVERIFY(QuorvelScanner::load(engine));
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        StationWindow station;
+        QQuickWindow *window = station.window;
         QVERIFY(window);
 
         // Start screen: the server answers, no token is stored: the login screen.
@@ -52,9 +50,9 @@ private Q_SLOTS:
         login->submit();
         // The sign-in event replaces the history: "/" inside the navigation bar frame.
         QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<LoginPageState *>(), 20000);
-        QTRY_VERIFY(window->findChild<QQuickItem *>(QStringLiteral("navbar")));
+        QTRY_VERIFY(station.find("navbar"));
         QCOMPARE(getIt<RouterModel>().currentRoute(), QStringLiteral("/"));
-        QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("navbar"))->isVisible());
+        QVERIFY(station.find("navbar")->isVisible());
     }
 
 private:

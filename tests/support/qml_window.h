@@ -3,6 +3,7 @@
 #include "quorvel_scanner.h"
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -40,8 +41,26 @@ inline QString saveScreenshot(QQuickWindow *window, const QString &name)
     return window->grabWindow().save(path) ? path : QString();
 }
 
+// Finding, tapping, typing and screenshots on one window; the helpers below share it.
+struct WindowDriver
+{
+    virtual QQuickWindow *view() const = 0;
+
+    template<typename T = QQuickItem>
+    T *find(const char *name) const
+    {
+        return view()->findChild<T *>(QString::fromLatin1(name));
+    }
+    void click(QQuickItem *item) const { clickItem(view(), item); }
+    void type(const QString &text) const { typeText(view(), text); }
+    QString save(const QString &name) const { return saveScreenshot(view(), name); }
+
+protected:
+    ~WindowDriver() = default;
+};
+
 // A window made from QML text on a fresh engine that is prepared like the station's.
-struct QmlWindow
+struct QmlWindow : WindowDriver
 {
     explicit QmlWindow(const QByteArray &qml, const QString &fileName = QStringLiteral("ui-test.qml"))
     {
@@ -52,16 +71,22 @@ struct QmlWindow
         if (!window)
             qWarning() << component.errors();
     }
-
-    template<typename T = QQuickItem>
-    T *find(const char *name) const
-    {
-        return window->findChild<T *>(QString::fromLatin1(name));
-    }
-    void click(QQuickItem *item) const { clickItem(window.get(), item); }
-    void type(const QString &text) const { typeText(window.get(), text); }
-    QString save(const QString &name) const { return saveScreenshot(window.get(), name); }
+    QQuickWindow *view() const override { return window.get(); }
 
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
+};
+
+// The whole station as it starts: the root window of Main.qml on an application engine.
+struct StationWindow : WindowDriver
+{
+    StationWindow()
+    {
+        if (QuorvelScanner::load(engine) && !engine.rootObjects().isEmpty())
+            window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    }
+    QQuickWindow *view() const override { return window; }
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
 };

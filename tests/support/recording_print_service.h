@@ -1,12 +1,12 @@
 #pragma once
 
-#include "services/hardware/print_service.h"
+#include "services/hardware/document_printer.h"
 
 #include <QList>
 #include <QString>
 
 // A print service that prints nothing and writes down what a screen asked to print.
-class RecordingPrintService : public PrintService
+class RecordingPrintService : public DocumentPrinter
 {
 public:
     struct Job

@@ -4,9 +4,11 @@
 #include "fake_http_client.h"
 #include "fake_label_printer_driver.h"
 #include "fake_print_system.h"
+#include "fake_server.h"
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
 #include "platform/network_http_client.h"
+#include "platform/tls_trust.h"
 #include "recording_http_client.h"
 #include "recording_audio_player.h"
 #include "recording_wake_lock.h"
@@ -90,6 +92,15 @@ QStringList TestEnvironment::storedKeys()
 MemoryCredentialStore &TestEnvironment::credentials()
 {
     return static_cast<MemoryCredentialStore &>(getIt<CredentialStore>());
+}
+
+bool TestEnvironment::useServer(FakeServer &server)
+{
+    if (server.port() == 0 && !server.start())
+        return false;
+    addTrustedRootCertificateFile(FakeServer::caPath());
+    store().setString(QStringLiteral("current_domain"), server.baseUrl());
+    return true;
 }
 
 FakeHttpClient &TestEnvironment::http()

@@ -12,6 +12,7 @@ QString logText();
 
 class MemoryCredentialStore;
 class FakeHttpClient;
+class FakeServer;
 
 // A clean world for one test: temporary XDG folders, an empty registry with the platform doubles
 // registered, and the services and models of setupLocator when asked for.
@@ -29,6 +30,10 @@ public:
     void setupLocator();
     // Registers a logging service that writes into the temporary documents folder, initialised.
     void startLogging();
+    // Points the station at the fake server over real TLS: starts it when it is not listening
+    // yet, trusts the test CA and stores the server as the base address. False when it could
+    // not start.
+    bool useServer(FakeServer &server);
 
     QString path() const { return _dir.path(); }
     QString documentsDir() const;

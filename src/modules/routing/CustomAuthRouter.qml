@@ -83,6 +83,17 @@ Item {
                 title: L10n.tr("DETAILS.NO_ACTION_TITLE", L10n.revision)
                 background: Rectangle { color: Theme.palette.backgroundModal; radius: 12 }
                 closePolicy: Popup.CloseOnEscape
+                // The style's own title label would take markup in a translation as rich text.
+                header: Label {
+                    text: confirmDialogue.title
+                    textFormat: Text.PlainText
+                    padding: 24
+                    bottomPadding: 0
+                    font.pixelSize: 20
+                    font.weight: Font.Medium
+                    elide: Label.ElideRight
+                    color: Theme.palette.textPrimary
+                }
 
                 contentItem: Label {
                     textFormat: Text.PlainText

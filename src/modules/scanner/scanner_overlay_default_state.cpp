@@ -1,7 +1,6 @@
 #include "scanner_overlay_default_state.h"
 
 #include "di/locator.h"
-#include "base/exceptions.h"
 #include "services/quorvel/localization_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/client_card_model.h"
@@ -12,42 +11,39 @@
 ScannerOverlayDefaultState::ScannerOverlayDefaultState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("ScannerOverlayDefault"))
+    , _l10n(getIt<LocalizationService>())
+    , _clientCard(getIt<ClientCardModel>())
+    , _scannerSettings(getIt<ScannerSettingsService>())
 {
     log(QStringLiteral("initState()"));
-    connect(&getIt<LocalizationService>(), &LocalizationService::tableChanged, this, &ScannerOverlayDefaultState::textsChanged);
-    connect(&getIt<ClientCardModel>(), &ClientCardModel::eventNameChanged, this, &ScannerOverlayDefaultState::textsChanged);
+    connect(&_l10n, &LocalizationService::tableChanged, this, &ScannerOverlayDefaultState::textsChanged);
+    connect(&_clientCard, &ClientCardModel::eventNameChanged, this, &ScannerOverlayDefaultState::textsChanged);
     // From the event loop: the store answers at once, and the panel should still be built
-    // (showing the loading text) before the modes arrive, as with any slower store.
-    QTimer::singleShot(0, this, [this] { loadSettings(); });
+    // (showing the loading text) before the modes arrive, as with any slower store. A damaged
+    // setting keeps the loading text: it also fails every scan, and the failure panel names it.
+    QTimer::singleShot(0, this, [this] {
+        startDetached(QStringLiteral("loadSettings"), loadSettings(), QStringLiteral("Failed to read the check-in settings"));
+    });
 }
 
 QCoro::Task<void> ScannerOverlayDefaultState::loadSettings()
 {
     QPointer<ScannerOverlayDefaultState> self(this);
-    try {
-        ScannerSettings settings = co_await getIt<ScannerSettingsService>().getScannerSettings();
-        if (!self)
-            co_return;
-        _settings = settings;
-        Q_EMIT textsChanged();
-    } catch (const std::exception &e) {
-        // Started without a waiter. The loading text stays: a damaged setting also fails every scan,
-        // and the failure panel names it.
-        if (self) {
-            logError(QStringLiteral("loadSettings(): Error: Failed to read the check-in settings"));
-            logError(QStringLiteral("loadSettings(): Ex: ") + exceptionText(e));
-        }
-    }
+    ScannerSettings settings = co_await _scannerSettings.getScannerSettings();
+    if (!self)
+        co_return;
+    _settings = settings;
+    Q_EMIT textsChanged();
 }
 
 QString ScannerOverlayDefaultState::eventLine() const
 {
-    return eventLineFor(getIt<ClientCardModel>().eventName());
+    return eventLineFor(_clientCard.eventName());
 }
 
-QString ScannerOverlayDefaultState::modesLineFor(const std::optional<ScannerSettings> &settings)
+QString ScannerOverlayDefaultState::modesLineFor(const std::optional<ScannerSettings> &settings) const
 {
-    const LocalizationService &l10n = getIt<LocalizationService>();
+    const LocalizationService &l10n = _l10n;
     if (!settings) {
         const QString loading = l10n.translate(QStringLiteral("FORMS.LOADING"));
         return loading + QStringLiteral("  |  ") + loading;
@@ -56,9 +52,9 @@ QString ScannerOverlayDefaultState::modesLineFor(const std::optional<ScannerSett
         + l10n.translate(enumShortNameKey(settings->escortCheckinMode));
 }
 
-QString ScannerOverlayDefaultState::eventLineFor(const QString &eventName)
+QString ScannerOverlayDefaultState::eventLineFor(const QString &eventName) const
 {
     if (eventName.isEmpty())
         return QString();
-    return getIt<LocalizationService>().translate(QStringLiteral("SCANNER.REBOOK_EVENT_INFOTEXT")) + QLatin1Char(' ') + eventName;
+    return _l10n.translate(QStringLiteral("SCANNER.REBOOK_EVENT_INFOTEXT")) + QLatin1Char(' ') + eventName;
 }

@@ -9,6 +9,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class ClientCardModel;
+class LocalizationService;
+class ScannerSettingsService;
+
 // The neutral scanner panel's texts: the check-in and escort modes (read once, shortly after
 // creation, so the first frame shows the loading text) and the client card event line, which
 // follows ClientCardModel. Both follow a change of language.
@@ -30,8 +34,8 @@ public:
     bool eventLineShown() const { return !eventLine().isEmpty(); }
     bool settingsRead() const { return _settings.has_value(); }
 
-    static QString modesLineFor(const std::optional<ScannerSettings> &settings);
-    static QString eventLineFor(const QString &eventName);
+    QString modesLineFor(const std::optional<ScannerSettings> &settings) const;
+    QString eventLineFor(const QString &eventName) const;
 
 Q_SIGNALS:
     void textsChanged();
@@ -39,5 +43,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> loadSettings();
 
+    LocalizationService &_l10n;
+    ClientCardModel &_clientCard;
+    ScannerSettingsService &_scannerSettings;
     std::optional<ScannerSettings> _settings;
 };

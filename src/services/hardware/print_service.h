@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/hardware/document_printer.h"
 #include "services/quorvel/api_service.h"
 
 #include <QByteArray>
@@ -16,15 +17,13 @@ class SnackbarService;
 // Name tags and tickets fetched as PDF and printed the way the check-in settings say: through the
 // print dialogue, silently to the chosen printer, or on the label printer. Every outcome reaches
 // the user as a notice; callers do not wait.
-class PrintService : public ApiService
+class PrintService : public ApiService, public DocumentPrinter
 {
 public:
     PrintService();
-    virtual ~PrintService() = default;
 
     // Refused with a notice while another print is downloading or on the label printer.
-    // Virtual so screen tests can record what a screen asks to print.
-    virtual QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth = false);
+    QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth = false) override;
 
     QCoro::Task<void> printFromUrl(QString url);
     QCoro::Task<void> printFromUrlWithAuth(QString url);

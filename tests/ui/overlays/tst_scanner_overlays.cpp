@@ -300,6 +300,14 @@ private Q_SLOTS:
         QCOMPARE(failure.find("message")->property("textFormat").toInt(), int(Qt::PlainText));
         QTest::qWait(200);
         QVERIFY(!images.hasPendingConnections());
+
+        // Help texts are Markdown on purpose; an image such a text names is still never fetched.
+        Host help(QStringLiteral("SettingsInfoModal"), 300);
+        QVERIFY(help.window);
+        help.panel()->setProperty("markdown", QStringLiteral("**Hilfe** ![Bild](http://127.0.0.1:%1/help.png)").arg(images.serverPort()));
+        QVERIFY(QTest::qWaitForWindowExposed(help.window.get()));
+        QTest::qWait(300);
+        QVERIFY(!images.hasPendingConnections());
     }
 
     // Nothing below the name: both dividers vanish into the fill; a VIP without a name keeps the crown.

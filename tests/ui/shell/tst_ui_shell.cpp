@@ -42,10 +42,8 @@ struct UiStation
     UiStation()
         : env(TestEnvironment::Http::Network)
     {
-        server.start();
-        addTrustedRootCertificateFile(FakeServer::caPath());
+        env.useServer(server);
         env.setupLocator();
-        env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
         getIt<LocalizationService>().setCurrentTable(QStringLiteral("de"), parseJson(QStringLiteral(R"({
             "LOGIN": {"EMAIL_FIELD": "E-Mail", "PASSWORD_FIELD": "Passwort", "SERVER_FIELD": "Server", "TFA_FIELD": "Code",
                       "LOGIN_BUTTON": "Anmelden", "SUBMIT_BUTTON": "Bestätigen", "BACK_BUTTON": "Zurück",

@@ -7,6 +7,7 @@
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/account_service.h"
+#include "fixtures.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
@@ -15,14 +16,6 @@
 #include <QTest>
 
 namespace {
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA_DIR "/accounts/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
 QString url(const QString &path)
 {
     return productionBaseAddress() + path;
@@ -43,9 +36,9 @@ private Q_SLOTS:
         addTrustedRootCertificateFile(FakeServer::caPath());
         env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
         waitTask(getIt<AuthTokenService>().saveAuthToken({QStringLiteral("tok-1"), QStringLiteral("r"), 36000, QDateTime::currentDateTime()}));
-        server.on("GET", QStringLiteral("auth/accounts"), FakeResponse::json(200, fixture(QStringLiteral("accounts.json"))));
+        server.on("GET", QStringLiteral("auth/accounts"), FakeResponse::json(200, fixture(QStringLiteral("accounts/accounts.json"))));
         server.on("GET", QStringLiteral("auth/select/acc-berlin"), FakeResponse::json(200, "{}"));
-        server.on("GET", QStringLiteral("proxy/userDetails"), FakeResponse::json(200, fixture(QStringLiteral("user_details.json"))));
+        server.on("GET", QStringLiteral("proxy/userDetails"), FakeResponse::json(200, fixture(QStringLiteral("accounts/user_details.json"))));
         AccountService &accounts = getIt<AccountService>();
 
         const QList<Account> list = waitTask(accounts.getAccounts());
@@ -71,7 +64,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.setupLocator();
-        env.http().on("GET", url(QStringLiteral("auth/accounts")), HttpResponse{200, {}, fixture(QStringLiteral("accounts.json"))});
+        env.http().on("GET", url(QStringLiteral("auth/accounts")), HttpResponse{200, {}, fixture(QStringLiteral("accounts/accounts.json"))});
         const QList<Account> list = waitTask(getIt<AccountService>().getAccounts());
         QCOMPARE(list.size(), 3);
         QCOMPARE(list.at(0).id, QStringLiteral("acc-berlin"));
@@ -160,7 +153,7 @@ private Q_SLOTS:
         env.store().setString(QStringLiteral("client_card_guest_attribution_event_id"), QStringLiteral("ev-old"));
         env.store().setString(QStringLiteral("scanner_guest_attribution_event_name"), QStringLiteral("Altes Fest"));
         env.http().on("GET", url(QStringLiteral("auth/select/acc-berlin")), HttpResponse{200, {}, "{}"});
-        env.http().on("GET", url(QStringLiteral("proxy/userDetails")), HttpResponse{200, {}, fixture(QStringLiteral("user_details.json"))});
+        env.http().on("GET", url(QStringLiteral("proxy/userDetails")), HttpResponse{200, {}, fixture(QStringLiteral("accounts/user_details.json"))});
         QSignalSpy notices(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
 
         waitTask(getIt<AccountService>().setAccount(QStringLiteral("acc-berlin")));

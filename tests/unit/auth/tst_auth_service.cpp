@@ -11,6 +11,7 @@
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/auth_service.h"
+#include "fixtures.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
@@ -20,31 +21,16 @@
 #include <QTest>
 
 namespace {
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA_DIR "/auth/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll().trimmed();
-}
-
 AuthToken storedToken(qint64 secondsLeft)
 {
     return {QStringLiteral("stored-acc"), QStringLiteral("stored-ref"), 36000, QDateTime::currentDateTime().addSecs(secondsLeft)};
 }
 
-const QByteArray tokenAnswer = fixture(QStringLiteral("token_answer.json"));
+const QByteArray tokenAnswer = fixture(QStringLiteral("auth/token_answer.json")).trimmed();
 
 QByteArray expectedBasic()
 {
     return "Basic " + (QByteArray(BuildConfig::clientId) + ':' + BuildConfig::clientSecret).toBase64();
-}
-
-// Points the station at the fake server over real TLS.
-void useServer(TestEnvironment &env, const FakeServer &server)
-{
-    addTrustedRootCertificateFile(FakeServer::caPath());
-    env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
 }
 
 } // namespace
@@ -87,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         TestEnvironment env(TestEnvironment::Http::Network);
         env.setupLocator();
-        useServer(env, server);
+        QVERIFY(env.useServer(server));
         server.on("POST", QStringLiteral("auth/oauth/token"), FakeResponse::json(200, tokenAnswer));
 
         AuthService &auth = getIt<AuthService>();
@@ -209,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         TestEnvironment env(TestEnvironment::Http::Network);
         env.setupLocator();
-        useServer(env, server);
+        QVERIFY(env.useServer(server));
         server.on("POST", QStringLiteral("auth/oauth/token"), FakeResponse::json(200, tokenAnswer));
         AuthService &auth = getIt<AuthService>();
         QSignalSpy events(&auth, &AuthService::authStream);
@@ -308,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         TestEnvironment env(TestEnvironment::Http::Network);
         env.setupLocator();
-        useServer(env, server);
+        QVERIFY(env.useServer(server));
         waitTask(getIt<AuthTokenService>().saveAuthToken(storedToken(36000)));
         AuthService &auth = getIt<AuthService>();
 

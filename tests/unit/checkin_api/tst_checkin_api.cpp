@@ -1,4 +1,4 @@
-#include "checkin_test_helpers.h"
+#include "checkin_station.h"
 #include "base/exceptions.h"
 #include "services/quorvel/check_in_api_service.h"
 #include "services/quorvel/guest_service.h"
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         CheckinStation station;
         const QString target = QStringLiteral("apiExtern/events/evt-9/visitors/search");
-        station.answer(target, 200, testData(QStringLiteral("checkin/visitors_search.json")));
+        station.answer(target, 200, fixture(QStringLiteral("checkin/visitors_search.json")));
         const QList<Guest> guests = waitTask(getIt<GuestService>().searchGuests(QStringLiteral("evt-9"), QStringLiteral("Vögt ")));
         QCOMPARE(guests.size(), 2);
         QCOMPARE(guests[0].id, QStringLiteral("v-1001"));

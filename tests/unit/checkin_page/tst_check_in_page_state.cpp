@@ -30,7 +30,7 @@ FakeScannerService &scanner()
 
 RecordingPrintService &printer()
 {
-    return static_cast<RecordingPrintService &>(getIt<PrintService>());
+    return static_cast<RecordingPrintService &>(getIt<DocumentPrinter>());
 }
 
 QStringList sounds()
@@ -92,7 +92,7 @@ struct World
     {
         env.setupLocator();
         Locator::instance().replaceWith<ScanSubmitter>(std::make_unique<FakeScannerService>());
-        Locator::instance().replaceWith<PrintService>(std::make_unique<RecordingPrintService>());
+        Locator::instance().replaceWith<DocumentPrinter>(std::make_unique<RecordingPrintService>());
         waitTask(getIt<DomainService>().setDomain(domain));
         env.startLogging();
     }

@@ -1,4 +1,4 @@
-#include "../checkin_api/checkin_test_helpers.h"
+#include "checkin_station.h"
 #include "base/exceptions.h"
 #include "services/quorvel/check_in_service.h"
 #include "states/client_card_model.h"
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void guestListFromRecord()
     {
         CheckinStation station;
-        const GuestInfo guest = GuestInfo::fromJson(decodeJsonBody(testData(QStringLiteral("checkin/checkinInfos.json"))));
+        const GuestInfo guest = GuestInfo::fromJson(decodeJsonBody(fixture(QStringLiteral("checkin/checkinInfos.json"))));
         const GuestList list = getIt<CheckInService>().getGuestList(guest);
         QCOMPARE(list.size(), 3);
         const GuestListElement &main = list[0];

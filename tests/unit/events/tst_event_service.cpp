@@ -6,6 +6,7 @@
 #include "services/local/auth_token_service.h"
 #include "services/local/domain_service.h"
 #include "services/quorvel/event_service.h"
+#include "fixtures.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
@@ -13,13 +14,6 @@
 #include <QTest>
 
 namespace {
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA_DIR "/events/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
 const QString searchUrl = productionBaseAddress() + QStringLiteral("apiExtern/events/search");
 } // namespace
 
@@ -61,7 +55,7 @@ private Q_SLOTS:
         TestEnvironment env;
         env.setupLocator();
         // The status is not examined.
-        env.http().on("POST", searchUrl, HttpResponse{500, {}, fixture(QStringLiteral("events_search.json"))});
+        env.http().on("POST", searchUrl, HttpResponse{500, {}, fixture(QStringLiteral("events/events_search.json"))});
         const QList<Event> events = waitTask(getIt<EventService>().getEvents(true));
         QCOMPARE(events.size(), 3);
         const Event &full = events.at(0);

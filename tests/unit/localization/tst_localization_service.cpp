@@ -7,6 +7,7 @@
 #include "services/local/domain_service.h"
 #include "services/quorvel/custom_asset_loader.h"
 #include "services/quorvel/localization_service.h"
+#include "fixtures.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
@@ -15,14 +16,6 @@
 #include <QTest>
 
 namespace {
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA_DIR "/localization/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
 const QString dateUrl = productionBaseAddress() + QStringLiteral("proxy/api/public/translations?part=checkinApp&onlyHeaders=true&language=de");
 const QString tableUrl = productionBaseAddress() + QStringLiteral("proxy/api/public/translations?part=checkinApp&language=de");
 const QString languagesUrl = productionBaseAddress() + QStringLiteral("proxy/api/public/translations/languages");
@@ -129,12 +122,12 @@ private Q_SLOTS:
         env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
         // Signed in or not, these requests carry no authorisation.
         waitTask(getIt<AuthTokenService>().saveAuthToken({QStringLiteral("tok"), QStringLiteral("r"), 36000, QDateTime::currentDateTime()}));
-        const QByteArray table = fixture(QStringLiteral("translation_de.json"));
+        const QByteArray table = fixture(QStringLiteral("localization/translation_de.json"));
         server.on("GET", QStringLiteral("proxy/api/public/translations?part=checkinApp&onlyHeaders=true&language=de"),
                   FakeResponse{200, {{"Last-Modified", "Wed, 01 May 2024 12:00:00 GMT"}, {"hmtranslationversion", "17"}}, {}, false});
         server.on("GET", QStringLiteral("proxy/api/public/translations?part=checkinApp&language=de"),
                   FakeResponse{200, {{"Content-Type", "application/json"}, {"Last-Modified", "Wed, 01 May 2024 12:00:00 GMT"}}, table, false});
-        server.on("GET", QStringLiteral("proxy/api/public/translations/languages"), FakeResponse::json(200, fixture(QStringLiteral("languages.json"))));
+        server.on("GET", QStringLiteral("proxy/api/public/translations/languages"), FakeResponse::json(200, fixture(QStringLiteral("localization/languages.json"))));
         LocalizationService &l10n = getIt<LocalizationService>();
 
         const Json loaded = waitTask(CustomAssetLoader().load(QStringLiteral("assets/translations"), AppLocale{QStringLiteral("de"), {}, QStringLiteral("AT")}));
@@ -200,7 +193,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.setupLocator();
-        env.http().on("GET", languagesUrl, HttpResponse{200, {}, fixture(QStringLiteral("languages.json"))});
+        env.http().on("GET", languagesUrl, HttpResponse{200, {}, fixture(QStringLiteral("localization/languages.json"))});
         const QList<LanguageResponse> list = waitTask(getIt<LocalizationService>().getLanguages());
         QCOMPARE(list.size(), 5);
         QCOMPARE(list.at(0).languageCode, QStringLiteral("de"));

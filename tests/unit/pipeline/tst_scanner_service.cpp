@@ -1,4 +1,4 @@
-#include "../checkin_api/checkin_test_helpers.h"
+#include "checkin_station.h"
 #include "services/local/navigation_service.h"
 #include "services/local/scanner_service.h"
 #include "services/settings/scanner_settings_service.h"

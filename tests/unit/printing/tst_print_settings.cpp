@@ -12,6 +12,7 @@
 #include "services/settings/print_settings_service.h"
 #include "states/brother_model.h"
 #include "states/silent_print_model.h"
+#include "fixtures.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
@@ -29,13 +30,6 @@ Printer officePrinter()
     printer.location = QStringLiteral("Empfang");
     printer.isDefault = true;
     return printer;
-}
-
-// Stored texts that hold JSON inside JSON live in files: escaped quotes are hard to read here.
-QString fixture(const char *name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA_DIR "/printing/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 FakePrintSystem &printSystem()
@@ -56,7 +50,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::newRow("printer, landscape")
             << true << true
-            << fixture("print_settings_printer_landscape.json");
+            << QString::fromUtf8(fixture(QStringLiteral("printing/print_settings_printer_landscape.json")));
         QTest::newRow("no printer") << false << false << "{\"printer\":\"null\",\"printLandscape\":false}";
     }
     void printSettingsStoredForm()
@@ -89,10 +83,10 @@ private Q_SLOTS:
         QTest::newRow("printer empty text") << "{\"printer\":\"\",\"printLandscape\":false}" << false << "" << false << false << false;
         QTest::newRow("printer missing") << "{\"printLandscape\":true}" << false << "" << false << false << true;
         QTest::newRow("name null falls back to url")
-            << fixture("print_settings_name_null.json")
+            << QString::fromUtf8(fixture(QStringLiteral("printing/print_settings_name_null.json")))
             << true << "ipp_q" << false << true << false;
         QTest::newRow("flags as stored")
-            << fixture("print_settings_flags.json")
+            << QString::fromUtf8(fixture(QStringLiteral("printing/print_settings_flags.json")))
             << true << "Etiketten" << true << false << true;
     }
     void printSettingsReading()

@@ -5,19 +5,12 @@
 #include "entities/quorvel/ticket/ticket.h"
 #include "base/codecs.h"
 #include "base/exceptions.h"
+#include "fixtures.h"
 
 #include <QFile>
 #include <QTest>
 
 namespace {
-Json fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA_DIR "/checkin/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
-    return decodeJsonBody(file.readAll());
-}
-
 // Builds the named record from JSON text; throws what the record throws.
 void build(const QString &record, const QByteArray &text)
 {
@@ -47,7 +40,7 @@ class TestRecords : public QObject
 private Q_SLOTS:
     void guestInfoFromFullAnswer()
     {
-        const GuestInfo guest = GuestInfo::fromJson(fixture(QStringLiteral("checkinInfos.json")));
+        const GuestInfo guest = GuestInfo::fromJson(fixtureJson(QStringLiteral("checkin/checkinInfos.json")));
         QCOMPARE(guest.checkinId, QStringLiteral("ci-7781"));
         QCOMPARE(guest.visitorId, QStringLiteral("v-1001"));
         QCOMPARE(guest.age, 41);
@@ -99,7 +92,7 @@ private Q_SLOTS:
 
     void guestSearchEntry()
     {
-        const Json answer = fixture(QStringLiteral("visitors_search.json"));
+        const Json answer = fixtureJson(QStringLiteral("checkin/visitors_search.json"));
         const Guest guest = Guest::fromJson(answer["items"][0]);
         QCOMPARE(guest.id, QStringLiteral("v-1001"));
         QCOMPARE(guest.status, QStringLiteral("APPEARED"));

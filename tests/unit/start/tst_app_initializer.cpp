@@ -16,10 +16,8 @@ struct StartStation
     StartStation()
         : env(TestEnvironment::Http::Network)
     {
-        server.start();
-        addTrustedRootCertificateFile(FakeServer::caPath());
+        env.useServer(server);
         env.setupLocator();
-        env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
         // Translations answer with an empty table; they are not what this test is about.
         server.onOther([](const RecordedRequest &) { return FakeResponse::json(200, "{}"); });
     }

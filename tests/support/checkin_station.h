@@ -4,12 +4,11 @@
 #include "fake_server.h"
 #include "memory_key_value_store.h"
 #include "base/codecs.h"
-#include "platform/tls_trust.h"
 #include "services/local/auth_token_service.h"
+#include "fixtures.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
-#include <QFile>
 #include <QTest>
 
 // A station talking HTTPS to the in-process fake server, signed in with a known token.
@@ -22,12 +21,9 @@ struct CheckinStation
 
     CheckinStation()
     {
-        static const bool trusted = addTrustedRootCertificateFile(FakeServer::caPath()) > 0;
-        Q_UNUSED(trusted);
-        if (!server.start())
+        if (!env.useServer(server))
             qFatal("fake server did not start");
         env.setupLocator();
-        env.store().setString(QStringLiteral("current_domain"), server.baseUrl());
         AuthToken token;
         token.accessToken = accessToken;
         token.refreshToken = QStringLiteral("refresh-1");
@@ -41,14 +37,6 @@ struct CheckinStation
         server.on("POST", target, FakeResponse::json(status, body));
     }
 };
-
-inline QByteArray testData(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
 
 inline const QString lookupTarget = QStringLiteral("apiExtern/events/visitors/checkinInfos");
 inline QString checkInOutTarget(const QString &visitorId)
