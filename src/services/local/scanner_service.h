@@ -9,6 +9,7 @@
 #include <optional>
 
 class CheckInService;
+class LocalizationService;
 class NavigationService;
 class ScannerInputService;
 class ScannerSettingsService;
@@ -35,8 +36,11 @@ public:
     void navigateToGuestDetailsInWeb(const QString &visitorId);
 
 private:
+    QString translate(const QString &key) const;
+
     ScannerSettingsService &_settings;
     ScannerInputService &_input;
     CheckInService &_checkIn;
     NavigationService &_navigation;
+    LocalizationService &_localization;
 };
