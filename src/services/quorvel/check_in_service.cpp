@@ -284,6 +284,7 @@ QCoro::Task<QString> CheckInService::autoCheckOut(GuestList guestList, GuestScop
 QCoro::Task<QString> CheckInService::checkInOutSelected(SelectedAction action, GuestList guestList, QString visitorId,
                                                         AgreementResults agreements, std::optional<QString> checkinId)
 {
+    log(action.operation + QStringLiteral("(): ") + visitorId);
     const CheckInOutList lists = buildSelectedLists(guestList, action.options);
     if (!movesAnybody(lists, action.options.direction))
         throw StationException(translate(action.refusalKey));
@@ -293,32 +294,32 @@ QCoro::Task<QString> CheckInService::checkInOutSelected(SelectedAction action, G
 QCoro::Task<QString> CheckInService::checkInSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                            std::optional<QString> checkinId)
 {
-    log(QStringLiteral("checkInSelectedGuests(): ") + visitorId);
-    SelectedAction action{.options = {.direction = CheckDirection::checkIn},
-                          .checkOut = CheckOutMode::listed,
-                          .refusalKey = QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_IN")};
-    co_return co_await checkInOutSelected(std::move(action), std::move(guestList), visitorId, agreements, checkinId);
+    return checkInOutSelected({.operation = QStringLiteral("checkInSelectedGuests"),
+                               .options = {.direction = CheckDirection::checkIn},
+                               .checkOut = CheckOutMode::listed,
+                               .refusalKey = QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_IN")},
+                              std::move(guestList), std::move(visitorId), std::move(agreements), std::move(checkinId));
 }
 
 QCoro::Task<QString> CheckInService::checkOutSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                             std::optional<QString> checkinId)
 {
-    log(QStringLiteral("checkOutSelectedGuests(): ") + visitorId);
-    SelectedAction action{.options = {.direction = CheckDirection::checkOut},
-                          .checkOut = CheckOutMode::listed,
-                          .refusalKey = QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_OUT")};
-    co_return co_await checkInOutSelected(std::move(action), std::move(guestList), visitorId, agreements, checkinId);
+    return checkInOutSelected({.operation = QStringLiteral("checkOutSelectedGuests"),
+                               .options = {.direction = CheckDirection::checkOut},
+                               .checkOut = CheckOutMode::listed,
+                               .refusalKey = QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_OUT")},
+                              std::move(guestList), std::move(visitorId), std::move(agreements), std::move(checkinId));
 }
 
 QCoro::Task<QString> CheckInService::autoCheckOutSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                                 std::optional<QString> checkinId)
 {
-    log(QStringLiteral("autoCheckOutSelectedGuests(): ") + visitorId);
     // Every selected person goes in again, whatever its state.
-    SelectedAction action{.options = {.direction = CheckDirection::checkIn, .force = true},
-                          .checkOut = CheckOutMode::automatic,
-                          .refusalKey = QStringLiteral("SCANNER.ERROR.NO_SELECTION")};
-    co_return co_await checkInOutSelected(std::move(action), std::move(guestList), visitorId, agreements, checkinId);
+    return checkInOutSelected({.operation = QStringLiteral("autoCheckOutSelectedGuests"),
+                               .options = {.direction = CheckDirection::checkIn, .force = true},
+                               .checkOut = CheckOutMode::automatic,
+                               .refusalKey = QStringLiteral("SCANNER.ERROR.NO_SELECTION")},
+                              std::move(guestList), std::move(visitorId), std::move(agreements), std::move(checkinId));
 }
 
 QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString visitorId, CheckOutMode checkOut,

@@ -79,10 +79,11 @@ public:
     QCoro::Task<TicketCheckinResponse> checkinTicket(QString visitorId, QString ticketId);
 
 private:
-    // One of the selected-persons operations: how it sorts, how the server checks out, and the
-    // translation key of its refusal.
+    // One of the selected-persons operations: its name in the log, how it sorts, how the server
+    // checks out, and the translation key of its refusal.
     struct SelectedAction
     {
+        QString operation;
         CheckInOptions options;
         CheckOutMode checkOut;
         QString refusalKey;
