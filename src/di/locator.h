@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -40,17 +42,19 @@ public:
         _creationOrder.push_back(key<T>());
     }
 
-    // Hands out the one instance of Impl under the interface type too, created with Impl's entry.
-    // The interface entry does not own it.
-    template<typename Interface, typename Impl>
-    void registerAlias()
+    // Hands out the instance of Implementation also under Interface, which it implements, so a
+    // class can depend on a narrow interface without naming the class behind it. Each lookup
+    // follows Implementation's entry anew (a replaced instance is followed too); the registry
+    // owns the instance once, under Implementation.
+    template<typename Interface, typename Implementation>
+    void registerAs()
     {
+        static_assert(std::is_base_of_v<Interface, Implementation>, "Implementation must implement Interface");
         Entry &entry = newEntry<Interface>();
-        entry.factory = [this]() -> std::shared_ptr<void> {
-            Interface *target = &get<Impl>();
-            return std::shared_ptr<Interface>(std::shared_ptr<void>(), target);
-        };
+        entry.aliasOf = key<Implementation>();
+        entry.toInterface = [](void *instance) -> void * { return static_cast<Interface *>(static_cast<Implementation *>(instance)); };
     }
+
     // Swaps an entry's instance for the given one (tests: a double in place of a service after
     // setupLocator). The entry need not exist yet.
     template<typename T>
@@ -59,6 +63,8 @@ public:
         auto [it, inserted] = _entries.try_emplace(key<T>());
         it->second.name = typeid(T).name();
         it->second.factory = nullptr;
+        it->second.aliasOf.reset();
+        it->second.toInterface = nullptr;
         it->second.instance = std::shared_ptr<T>(std::move(instance));
         (void)inserted;
         // Newest in creation order, so a reset destroys it before what it looked up.
@@ -78,12 +84,12 @@ public:
         return _entries.count(key<T>()) != 0;
     }
 
-    // True when the instance exists (an eager entry, or a lazy one that was looked up).
+    // True when the instance exists (an eager entry, or a lazy one that was looked up; for an
+    // entry of registerAs, the instance it hands out).
     template<typename T>
     bool isCreated() const
     {
-        auto it = _entries.find(key<T>());
-        return it != _entries.end() && it->second.instance != nullptr;
+        return isCreated(key<T>());
     }
 
     // Destroys every instance, newest first, and forgets all registrations.
@@ -96,6 +102,10 @@ private:
         std::shared_ptr<void> instance;
         bool creating = false;
         std::string name;
+        // Set by registerAs: the entry whose instance this one hands out, and the conversion of
+        // that instance's address into this entry's type.
+        std::optional<std::type_index> aliasOf;
+        void *(*toInterface)(void *) = nullptr;
     };
 
     template<typename T>
@@ -115,6 +125,7 @@ private:
     }
 
     void *resolve(std::type_index type);
+    bool isCreated(std::type_index type) const;
 
     std::unordered_map<std::type_index, Entry> _entries;
     std::vector<std::type_index> _creationOrder;

@@ -23,6 +23,7 @@
 #include "services/quorvel/auth_service.h"
 #include "services/quorvel/check_in_api_service.h"
 #include "services/quorvel/check_in_service.h"
+#include "services/quorvel/client_card_event_source.h"
 #include "services/quorvel/event_service.h"
 #include "services/quorvel/guest_service.h"
 #include "services/quorvel/localization_service.h"
@@ -58,13 +59,13 @@ void setupLocator()
     locator.registerLazySingleton<EventService>();
     locator.registerLazySingleton<GuestService>();
     locator.registerLazySingleton<PrintService>();
-    locator.registerAlias<DocumentPrinter, PrintService>();
+    locator.registerAs<DocumentPrinter, PrintService>();
     locator.registerLazySingleton<ScannerInputService>();
     locator.registerLazySingleton<ScannerSettingsService>();
     locator.registerLazySingleton<SnackbarService>();
     locator.registerLazySingleton<NavigationService>();
     locator.registerLazySingleton<ScannerService>();
-    locator.registerAlias<ScanSubmitter, ScannerService>();
+    locator.registerAs<ScanSubmitter, ScannerService>();
     locator.registerLazySingleton<NameTagService>();
     locator.registerLazySingleton<AccountApiService>();
     locator.registerLazySingleton<TicketService>();
@@ -91,6 +92,8 @@ void setupLocator()
     locator.registerSingleton(std::make_unique<BrotherModel>());
     locator.registerSingleton(std::make_unique<AgencyModel>());
     locator.registerSingleton(std::make_unique<ClientCardModel>());
+    // The guest lookup reads the client card event through its own narrow interface.
+    locator.registerAs<ClientCardEventSource, ClientCardModel>();
     locator.registerSingleton(std::make_unique<SilentPrintModel>());
     locator.registerSingleton(std::make_unique<KioskModel>());
 }

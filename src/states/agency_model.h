@@ -1,14 +1,14 @@
 #pragma once
 
-#include "services/local/logging_service.h"
+#include "services/settings/agency_settings_service.h"
+#include "states/two_text_model.h"
 
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 // The account (agency) the station works for. Loads the stored choice when created; the setters
 // change memory only (the account selection stores the agency settings itself).
-class AgencyModel : public QObject, private Loggable
+class AgencyModel : public QObject, public TwoTextModel<AgencyModel, AgencySettingsService>
 {
     Q_OBJECT
     Q_PROPERTY(QString accountId READ accountId WRITE setAccountId NOTIFY accountIdChanged)
@@ -16,18 +16,12 @@ class AgencyModel : public QObject, private Loggable
 public:
     explicit AgencyModel(QObject *parent = nullptr);
 
-    QString accountId() const { return _accountId; }
-    void setAccountId(const QString &value);
-    QString agencyName() const { return _agencyName; }
+    QString accountId() const { return id(); }
+    void setAccountId(const QString &value) { setId(value); }
+    QString agencyName() const { return name(); }
     void setAgencyName(const QString &value);
-
-    QCoro::Task<void> initValues();
 
 Q_SIGNALS:
     void accountIdChanged();
     void agencyNameChanged();
-
-private:
-    QString _accountId;
-    QString _agencyName;
 };

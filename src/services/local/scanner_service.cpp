@@ -9,16 +9,22 @@
 #include "services/settings/scanner_settings_service.h"
 
 namespace {
-QString translate(const QString &key)
-{
-    return getIt<LocalizationService>().translate(key);
-}
-
 // The station's own failures print as "Exception: <message>"; the screens show the message.
 // Other failures lose their first 11 characters just the same, but never all of their text.
 QString shownText(const QString &text)
 {
     return text.size() > 11 ? text.mid(11) : text;
+}
+
+// The way the check-in modes that send a list move a party (the automatic check-out has its own
+// operations).
+CheckDirection directionOf(CheckinMode mode)
+{
+    if (mode == CheckinMode::checkOut)
+        return CheckDirection::checkOut;
+    if (mode == CheckinMode::checkInAndOut)
+        return CheckDirection::both;
+    return CheckDirection::checkIn;
 }
 } // namespace
 
@@ -28,7 +34,13 @@ ScannerService::ScannerService()
     , _input(getIt<ScannerInputService>())
     , _checkIn(getIt<CheckInService>())
     , _navigation(getIt<NavigationService>())
+    , _localization(getIt<LocalizationService>())
 {
+}
+
+QString ScannerService::translate(const QString &key) const
+{
+    return _localization.translate(key);
 }
 
 void ScannerService::navigateToGuestDetails(const QString &visitorId)
@@ -88,7 +100,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
 
         if (qrData.startsWith(clientCardPrefix)) {
             log(QStringLiteral("submitScan(): ClientCard logic engaged"));
-            result.labelPath = co_await _checkIn.autoCheckOut(guestList, true, visitorId, agreements, guestInfo.checkinId);
+            result.labelPath = co_await _checkIn.autoCheckOut(guestList, GuestScope::mainGuestOnly, visitorId, agreements, guestInfo.checkinId);
             result.guestList = guestList;
             result.isClientCard = true;
             co_return result;
@@ -117,10 +129,8 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
         if (!explicitGuest && *guestInfo.visitorCount == 1)
             explicitGuest = ExplicitGuest{false, std::nullopt};
 
-        const CheckinMode mode = settings.checkinMode;
-        const bool checkIn = mode == CheckinMode::checkIn || mode == CheckinMode::checkInAndOut;
-        const bool checkOut = mode == CheckinMode::checkOut || mode == CheckinMode::checkInAndOut;
-        const bool automatic = mode == CheckinMode::autoCheckOut;
+        const bool automatic = settings.checkinMode == CheckinMode::autoCheckOut;
+        const CheckDirection direction = directionOf(settings.checkinMode);
         const std::optional<QString> checkinId = guestInfo.checkinId;
 
         switch (settings.escortCheckinMode) {
@@ -131,11 +141,12 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
                 navigateToGuestDetails(visitorId);
                 co_return std::nullopt;
             }
-            const bool mainOnly = settings.escortCheckinMode != EscortCheckinMode::all;
+            const GuestScope scope = settings.escortCheckinMode == EscortCheckinMode::all ? GuestScope::wholeParty : GuestScope::mainGuestOnly;
+            const CheckInOptions options{.direction = direction, .scope = scope};
             if (automatic)
-                result.labelPath = co_await _checkIn.autoCheckOut(guestList, mainOnly, visitorId, agreements, checkinId);
+                result.labelPath = co_await _checkIn.autoCheckOut(guestList, scope, visitorId, agreements, checkinId);
             else
-                result.labelPath = co_await _checkIn.checkInGuests(guestList, checkIn, checkOut, mainOnly, visitorId, agreements, checkinId);
+                result.labelPath = co_await _checkIn.checkInGuests(guestList, options, visitorId, agreements, checkinId);
             break;
         }
         case EscortCheckinMode::explicitGuest: {
@@ -155,7 +166,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
 
             if (automatic)
                 result.labelPath = co_await _checkIn.autoCheckOutSelectedGuests(guestList, visitorId, agreements, checkinId);
-            else if (checkOut && (!checkIn || guestList[position].checkedIn))
+            else if (direction == CheckDirection::checkOut || (direction == CheckDirection::both && guestList[position].checkedIn))
                 result.labelPath = co_await _checkIn.checkOutSelectedGuests(guestList, visitorId, agreements, checkinId);
             else
                 result.labelPath = co_await _checkIn.checkInSelectedGuests(guestList, visitorId, agreements, checkinId);

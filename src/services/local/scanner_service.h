@@ -10,6 +10,7 @@
 #include <optional>
 
 class CheckInService;
+class LocalizationService;
 class NavigationService;
 class ScannerInputService;
 class ScannerSettingsService;
@@ -32,8 +33,11 @@ public:
     void navigateToGuestDetailsInWeb(const QString &visitorId);
 
 private:
+    QString translate(const QString &key) const;
+
     ScannerSettingsService &_settings;
     ScannerInputService &_input;
     CheckInService &_checkIn;
     NavigationService &_navigation;
+    LocalizationService &_localization;
 };

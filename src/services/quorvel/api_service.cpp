@@ -3,6 +3,13 @@
 #include "di/locator.h"
 #include "services/local/domain_service.h"
 
+#include <QUrl>
+
+QString pathSegment(const QString &identifier)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
 ApiService::ApiService(QString tag)
     : Loggable(std::move(tag))
     , _domains(getIt<DomainService>())
@@ -19,6 +26,16 @@ QCoro::Task<QString> ApiService::serverAddress(QString path) const
 HttpHeaders ApiService::bearerHeaders(const QString &accessToken, const QByteArray &contentType)
 {
     return {{"Content-Type", contentType}, {"authorization", "Bearer " + accessToken.toUtf8()}};
+}
+
+QCoro::Task<QString> ApiService::partyDocumentAddress(QString before, QString visitorId, QString after, DocumentPerson person) const
+{
+    QString url = co_await serverAddress(before + pathSegment(visitorId) + after);
+    if (person.mainGuest)
+        url += QStringLiteral("?type=main");
+    else if (person.escort)
+        url += QStringLiteral("?type=escort&escort=") + QString::number(person.escortNumber);
+    co_return url;
 }
 
 QCoro::Task<HttpResponse> ApiService::send(QString operation, HttpRequest request) const

@@ -4,7 +4,6 @@
 #include "services/local/auth_token_service.h"
 
 #include <QDateTime>
-#include <QUrl>
 
 namespace {
 const QString visitorsPath = QStringLiteral("apiExtern/events/visitors/");
@@ -19,11 +18,6 @@ Json withoutSignatures(Json body)
     return body;
 }
 } // namespace
-
-QString pathSegment(const QString &identifier)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
-}
 
 CheckInApiService::CheckInApiService()
     : ApiService(QStringLiteral("CheckInApiService"))

@@ -36,7 +36,3 @@ private:
 
     AuthTokenService &_tokens;
 };
-
-// A path segment for an identifier: characters that would change the path or add a query are
-// percent-encoded; ordinary ids pass unchanged.
-QString pathSegment(const QString &identifier);

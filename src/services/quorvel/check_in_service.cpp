@@ -5,8 +5,8 @@
 #include "base/codecs.h"
 #include "base/exceptions.h"
 #include "services/quorvel/check_in_api_service.h"
+#include "services/quorvel/client_card_event_source.h"
 #include "services/quorvel/localization_service.h"
-#include "states/client_card_model.h"
 
 #include <QDateTime>
 
@@ -51,18 +51,72 @@ CheckInOutGuest requestGuest(qsizetype position)
 {
     return position == 0 ? CheckInOutGuest::main() : CheckInOutGuest::escort(position - 1);
 }
+
+bool checksIn(CheckDirection direction)
+{
+    return direction != CheckDirection::checkOut;
+}
+
+bool checksOut(CheckDirection direction)
+{
+    return direction != CheckDirection::checkIn;
+}
+
+// Whom of the persons in scope the builders look at.
+enum class Persons { everybody, selected };
+
+CheckInOutList sortParty(const GuestList &guestList, const CheckInOptions &options, Persons persons)
+{
+    CheckInOutList lists;
+    const qsizetype count = options.scope == GuestScope::mainGuestOnly ? qMin<qsizetype>(1, guestList.size()) : guestList.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (persons == Persons::selected && !guestList[i].selected)
+            continue;
+        const bool checkedIn = guestList[i].checkedIn;
+        if (checksIn(options.direction) && (!checkedIn || options.force))
+            lists.checkinGuests.append(requestGuest(i));
+        else if (checkedIn && checksOut(options.direction))
+            lists.checkoutGuests.append(requestGuest(i));
+    }
+    return lists;
+}
+
+// True when the lists move somebody the way asked; otherwise a request would change nobody.
+bool movesAnybody(const CheckInOutList &lists, CheckDirection direction)
+{
+    switch (direction) {
+    case CheckDirection::checkIn:
+        return lists.canCheckIn();
+    case CheckDirection::checkOut:
+        return lists.canCheckOut();
+    case CheckDirection::both:
+        return lists.canCheckInOrOut();
+    }
+    return false;
+}
 } // namespace
 
 CheckInService::CheckInService()
     : Loggable(QStringLiteral("CheckInService"))
     , _api(getIt<CheckInApiService>())
-    , _clientCard(getIt<ClientCardModel>())
+    , _clientCard(getIt<ClientCardEventSource>())
+    , _localization(getIt<LocalizationService>())
 {
 }
 
-QString CheckInService::translate(const QString &key)
+QString CheckInService::translate(const QString &key) const
 {
-    return getIt<LocalizationService>().translate(key);
+    return _localization.translate(key);
+}
+
+void CheckInService::failOnInvalidToken(const HttpResponse &response, const QString &errorLine) const
+{
+    // Looked for in the raw text, before decoding: an expired sign-in may answer with any page.
+    if (!response.body.contains(invalidTokenMarker))
+        return;
+    if (!errorLine.isEmpty())
+        logError(errorLine);
+    throw StationException(translate(QStringLiteral("SCANNER.ERROR.INVALID_TOKEN")));
 }
 
 void CheckInService::logResponse(const QString &operation, const HttpResponse &response) const
@@ -73,13 +127,10 @@ void CheckInService::logResponse(const QString &operation, const HttpResponse &r
 QCoro::Task<GuestInfo> CheckInService::getGuestInfoFromQrData(QString qrData)
 {
     log(QStringLiteral("getGuestInfoFromQrData(): ") + qrData);
-    const HttpResponse response = co_await _api.requestVisitorInfoFromQrData(qrData, _clientCard.eventId());
+    const HttpResponse response = co_await _api.requestVisitorInfoFromQrData(qrData, _clientCard.clientCardEventId());
     logResponse(QStringLiteral("getGuestInfoFromQrData"), response);
 
-    if (response.body.contains(invalidTokenMarker)) {
-        logError(QStringLiteral("getGuestInfoFromQrData(): Error: Invalid Token."));
-        throw StationException(translate(QStringLiteral("SCANNER.ERROR.INVALID_TOKEN")));
-    }
+    failOnInvalidToken(response, QStringLiteral("getGuestInfoFromQrData(): Error: Invalid Token."));
     const Json answer = decodeObject(response.body);
     if (response.statusCode == 200) {
         GuestInfo guest = GuestInfo::fromJson(answer);
@@ -110,17 +161,6 @@ bool CheckInService::isEscortCheckedIn(const EscortInfo &escort) const
 GuestList CheckInService::getGuestList(const GuestInfo &guest) const
 {
     log(QStringLiteral("getGuestList(): ") + guest.email.value_or(QString()));
-    const auto joinNames = [](const std::optional<QString> &first, const std::optional<QString> &last) {
-        return (first.value_or(QString()) + QLatin1Char(' ') + last.value_or(QString())).trimmed();
-    };
-    const auto ticketsOf = [](const std::optional<Ticket> &ticket, const std::optional<QList<Ticket>> &additional) {
-        QList<Ticket> tickets;
-        if (ticket)
-            tickets.append(*ticket);
-        if (additional)
-            tickets.append(*additional);
-        return tickets;
-    };
 
     QString language;
     if (guest.calucatedLanguage) {
@@ -132,9 +172,7 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
 
     GuestList list;
     GuestListElement main;
-    main.name = joinNames(guest.firstName, guest.lastName);
-    if (main.name.isEmpty())
-        main.name = guest.email.value_or(QString());
+    main.name = guest.displayName();
     main.email = guest.email.value_or(QString());
     main.company = guest.company.value_or(QString());
     main.position = guest.position.value_or(QString());
@@ -144,14 +182,14 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
     main.checkedIn = guest.mainGuestCheckedIn.value_or(false) && !guest.mainGuestCheckedOut.value_or(false);
     main.presenceCount = guest.mainGuestPresentDates ? int(guest.mainGuestPresentDates->size()) : 0;
     main.presentDates = guest.mainGuestPresentDates;
-    main.tickets = ticketsOf(guest.ticket, guest.additionalTickets);
+    main.tickets = guest.allTickets();
     if (!main.tickets.isEmpty())
         main.seat = main.tickets.first().chair;
     list.append(main);
 
     for (const EscortInfo &escort : guest.escortPersons.value_or(QList<EscortInfo>())) {
         GuestListElement element;
-        element.name = joinNames(escort.firstName, escort.lastName);
+        element.name = escort.fullName();
         if (escort.birthday) {
             if (!escort.birthday->is_number_integer())
                 throw TypeError(QStringLiteral("EscortInfo.birthday: expected integer, got %1")
@@ -165,7 +203,7 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
             element.escortNumber = *escort.number + 1;
         element.presenceCount = escort.presentDates ? int(escort.presentDates->size()) : 0;
         element.presentDates = escort.presentDates;
-        element.tickets = ticketsOf(escort.ticket, escort.additionalTickets);
+        element.tickets = escort.allTickets();
         if (!element.tickets.isEmpty())
             element.seat = element.tickets.first().chair;
         list.append(element);
@@ -173,62 +211,39 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
     return list;
 }
 
-CheckInOutList CheckInService::buildCheckInAndOutLists(const GuestList &guestList, bool checkIn, bool checkOut, bool mainOnly,
-                                                       bool force) const
+CheckInOutList CheckInService::buildCheckInAndOutLists(const GuestList &guestList, CheckInOptions options) const
 {
-    CheckInOutList lists;
-    const qsizetype count = mainOnly ? qMin<qsizetype>(1, guestList.size()) : guestList.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const bool checkedIn = guestList[i].checkedIn;
-        if (checkIn && (!checkedIn || force))
-            lists.checkinGuests.append(requestGuest(i));
-        else if (checkedIn && checkOut)
-            lists.checkoutGuests.append(requestGuest(i));
-    }
+    const CheckInOutList lists = sortParty(guestList, options, Persons::everybody);
     log(QStringLiteral("buildCheckInAndOutLists(): checkinGuests: ") + guestsText(lists.checkinGuests)
         + QStringLiteral(", checkoutGuests: ") + guestsText(lists.checkoutGuests));
     return lists;
 }
 
-CheckInOutList CheckInService::buildSelectedCheckInLists(const GuestList &guestList) const
+CheckInOutList CheckInService::buildSelectedLists(const GuestList &guestList, CheckInOptions options) const
 {
-    CheckInOutList lists;
-    for (qsizetype i = 0; i < guestList.size(); ++i)
-        if (guestList[i].selected && !guestList[i].checkedIn)
-            lists.checkinGuests.append(requestGuest(i));
-    log(QStringLiteral("buildSelectedCheckInLists(): checkinGuests: ") + guestsText(lists.checkinGuests));
+    const CheckInOutList lists = sortParty(guestList, options, Persons::selected);
+    // Each selected-persons operation names its own list in the log.
+    if (options.direction == CheckDirection::checkOut)
+        log(QStringLiteral("buildSelectedCheckOutLists(): checkoutGuests: ") + guestsText(lists.checkoutGuests));
+    else if (options.direction == CheckDirection::both)
+        log(QStringLiteral("buildSelectedLists(): checkinGuests: ") + guestsText(lists.checkinGuests) + QStringLiteral(", checkoutGuests: ")
+            + guestsText(lists.checkoutGuests));
+    else if (options.force)
+        log(QStringLiteral("buildSelectedAutoCheckOutLists(): checkinGuests: ") + guestsText(lists.checkinGuests));
+    else
+        log(QStringLiteral("buildSelectedCheckInLists(): checkinGuests: ") + guestsText(lists.checkinGuests));
     return lists;
 }
 
-CheckInOutList CheckInService::buildSelectedCheckOutLists(const GuestList &guestList) const
+QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, CheckInOptions options, QString visitorId, AgreementResults agreements,
+                                                   std::optional<QString> checkinId)
 {
-    CheckInOutList lists;
-    for (qsizetype i = 0; i < guestList.size(); ++i)
-        if (guestList[i].selected && guestList[i].checkedIn)
-            lists.checkoutGuests.append(requestGuest(i));
-    log(QStringLiteral("buildSelectedCheckOutLists(): checkoutGuests: ") + guestsText(lists.checkoutGuests));
-    return lists;
-}
-
-CheckInOutList CheckInService::buildSelectedAutoCheckOutLists(const GuestList &guestList) const
-{
-    CheckInOutList lists;
-    for (qsizetype i = 0; i < guestList.size(); ++i)
-        if (guestList[i].selected)
-            lists.checkinGuests.append(requestGuest(i));
-    log(QStringLiteral("buildSelectedAutoCheckOutLists(): checkinGuests: ") + guestsText(lists.checkinGuests));
-    return lists;
-}
-
-QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, bool checkIn, bool checkOut, bool mainOnly, QString visitorId,
-                                                   AgreementResults agreements, std::optional<QString> checkinId)
-{
+    const bool checkIn = checksIn(options.direction);
+    const bool checkOut = checksOut(options.direction);
     log(QStringLiteral("checkInGuests(): checkIn: %1, checkOut: %2, mainOnly: %3, visitorId: %4")
-            .arg(flagText(checkIn), flagText(checkOut), flagText(mainOnly), visitorId));
-    const CheckInOutList lists = buildCheckInAndOutLists(guestList, checkIn, checkOut, mainOnly, false);
-    const bool proceed = (lists.canCheckIn() && checkIn) || (lists.canCheckOut() && checkOut)
-        || (lists.canCheckInOrOut() && checkIn && checkOut);
-    if (!proceed) {
+            .arg(flagText(checkIn), flagText(checkOut), flagText(options.scope == GuestScope::mainGuestOnly), visitorId));
+    const CheckInOutList lists = buildCheckInAndOutLists(guestList, options);
+    if (!movesAnybody(lists, options.direction)) {
         QString message = QStringLiteral("Gast ist bereits ");
         if (checkIn)
             message += QStringLiteral("ein");
@@ -239,53 +254,65 @@ QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, bool che
         message += QStringLiteral("gecheckt.");
         throw StationException(message);
     }
-    co_return co_await checkInOutList(lists, visitorId, false, agreements, checkinId);
+    co_return co_await checkInOutList(lists, visitorId, CheckOutMode::listed, agreements, checkinId);
 }
 
-QCoro::Task<QString> CheckInService::autoCheckOut(GuestList guestList, bool mainOnly, QString visitorId, AgreementResults agreements,
+QCoro::Task<QString> CheckInService::autoCheckOut(GuestList guestList, GuestScope scope, QString visitorId, AgreementResults agreements,
                                                   std::optional<QString> checkinId)
 {
-    log(QStringLiteral("autoCheckOut(): mainOnly: %1, visitorId: %2").arg(flagText(mainOnly), visitorId));
-    // Everybody in scope is sent for check-in again; the server's automatic check-out does the rest.
-    const CheckInOutList lists = buildCheckInAndOutLists(guestList, true, false, mainOnly, true);
-    if (!lists.canCheckIn())
+    log(QStringLiteral("autoCheckOut(): mainOnly: %1, visitorId: %2").arg(flagText(scope == GuestScope::mainGuestOnly), visitorId));
+    const CheckInOptions options{.direction = CheckDirection::checkIn, .scope = scope, .force = true};
+    const CheckInOutList lists = buildCheckInAndOutLists(guestList, options);
+    if (!movesAnybody(lists, options.direction))
         throw StationException(translate(QStringLiteral("SCANNER.ERROR.GUEST_ALREADY_CHECKED_IN")));
-    co_return co_await checkInOutList(lists, visitorId, true, agreements, checkinId);
+    co_return co_await checkInOutList(lists, visitorId, CheckOutMode::automatic, agreements, checkinId);
+}
+
+QCoro::Task<QString> CheckInService::checkInOutSelected(SelectedAction action, GuestList guestList, QString visitorId,
+                                                        AgreementResults agreements, std::optional<QString> checkinId)
+{
+    log(action.operation + QStringLiteral("(): ") + visitorId);
+    const CheckInOutList lists = buildSelectedLists(guestList, action.options);
+    if (!movesAnybody(lists, action.options.direction))
+        throw StationException(translate(action.refusalKey));
+    co_return co_await checkInOutList(lists, visitorId, action.checkOut, agreements, checkinId);
 }
 
 QCoro::Task<QString> CheckInService::checkInSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                            std::optional<QString> checkinId)
 {
-    log(QStringLiteral("checkInSelectedGuests(): ") + visitorId);
-    const CheckInOutList lists = buildSelectedCheckInLists(guestList);
-    if (!lists.canCheckIn())
-        throw StationException(translate(QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_IN")));
-    co_return co_await checkInOutList(lists, visitorId, false, agreements, checkinId);
+    return checkInOutSelected({.operation = QStringLiteral("checkInSelectedGuests"),
+                               .options = {.direction = CheckDirection::checkIn},
+                               .checkOut = CheckOutMode::listed,
+                               .refusalKey = QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_IN")},
+                              std::move(guestList), std::move(visitorId), std::move(agreements), std::move(checkinId));
 }
 
 QCoro::Task<QString> CheckInService::checkOutSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                             std::optional<QString> checkinId)
 {
-    log(QStringLiteral("checkOutSelectedGuests(): ") + visitorId);
-    const CheckInOutList lists = buildSelectedCheckOutLists(guestList);
-    if (!lists.canCheckOut())
-        throw StationException(translate(QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_OUT")));
-    co_return co_await checkInOutList(lists, visitorId, false, agreements, checkinId);
+    return checkInOutSelected({.operation = QStringLiteral("checkOutSelectedGuests"),
+                               .options = {.direction = CheckDirection::checkOut},
+                               .checkOut = CheckOutMode::listed,
+                               .refusalKey = QStringLiteral("SCANNER.ERROR.SELECTED_GUEST_ALREADY_CHECKED_OUT")},
+                              std::move(guestList), std::move(visitorId), std::move(agreements), std::move(checkinId));
 }
 
 QCoro::Task<QString> CheckInService::autoCheckOutSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                                 std::optional<QString> checkinId)
 {
-    log(QStringLiteral("autoCheckOutSelectedGuests(): ") + visitorId);
-    const CheckInOutList lists = buildSelectedAutoCheckOutLists(guestList);
-    if (!lists.canCheckIn())
-        throw StationException(translate(QStringLiteral("SCANNER.ERROR.NO_SELECTION")));
-    co_return co_await checkInOutList(lists, visitorId, true, agreements, checkinId);
+    // Every selected person goes in again, whatever its state.
+    return checkInOutSelected({.operation = QStringLiteral("autoCheckOutSelectedGuests"),
+                               .options = {.direction = CheckDirection::checkIn, .force = true},
+                               .checkOut = CheckOutMode::automatic,
+                               .refusalKey = QStringLiteral("SCANNER.ERROR.NO_SELECTION")},
+                              std::move(guestList), std::move(visitorId), std::move(agreements), std::move(checkinId));
 }
 
-QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString visitorId, bool autoCheckout,
+QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString visitorId, CheckOutMode checkOut,
                                                     AgreementResults agreements, std::optional<QString> checkinId)
 {
+    const bool autoCheckout = checkOut == CheckOutMode::automatic;
     QStringList agreementTexts;
     for (const AgreementResult &agreement : agreements.value_or(QList<AgreementResult>()))
         agreementTexts.append(agreement.toLogText());
@@ -297,8 +324,7 @@ QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString
     const HttpResponse response = co_await _api.checkInOutVisitor(visitorId, list, autoCheckout, agreements, checkinId);
     logResponse(QStringLiteral("checkInOutList"), response);
 
-    if (response.body.contains(invalidTokenMarker))
-        throw StationException(translate(QStringLiteral("SCANNER.ERROR.INVALID_TOKEN")));
+    failOnInvalidToken(response);
     const Json answer = decodeObject(response.body);
     const JsonFields fields(answer, "CheckInOutResponse");
     if (response.statusCode == 200) {
@@ -327,8 +353,7 @@ QCoro::Task<TicketCheckinResponse> CheckInService::checkinTicket(QString visitor
     const HttpResponse response = co_await _api.checkInTicket(visitorId, ticketId);
     logResponse(QStringLiteral("checkinTicket"), response);
 
-    if (response.body.contains(invalidTokenMarker))
-        throw StationException(translate(QStringLiteral("SCANNER.ERROR.INVALID_TOKEN")));
+    failOnInvalidToken(response);
     // Deliberately broad: any mention of "error" (also inside a label text) refuses the ticket.
     if (response.body.contains("error"))
         throw StationException(QStringLiteral("Ticket could not be checked in."));

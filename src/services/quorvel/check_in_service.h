@@ -11,10 +11,32 @@
 #include <optional>
 
 class CheckInApiService;
-class ClientCardModel;
+class ClientCardEventSource;
+class LocalizationService;
 
 using GuestList = QList<GuestListElement>;
 using AgreementResults = std::optional<QList<AgreementResult>>;
+
+// Which way a request moves the persons it looks at.
+enum class CheckDirection { checkIn, checkOut, both };
+
+// Whom of a party a request looks at.
+enum class GuestScope { wholeParty, mainGuestOnly };
+
+// How the persons of a party are sorted into a request: each person in scope goes into the
+// check-in list when checking in and (not checked in, or force), otherwise into the check-out
+// list when checked in and checking out, otherwise nowhere.
+struct CheckInOptions
+{
+    CheckDirection direction = CheckDirection::checkIn;
+    GuestScope scope = GuestScope::wholeParty;
+    // Sends those already checked in for check-in again.
+    bool force = false;
+};
+
+// Whether the server checks out by itself whom it finds checked in (the automatic check-out), or
+// only the persons the request lists for check-out.
+enum class CheckOutMode { listed, automatic };
 
 // How a party is checked in and out: the guest lookup, the guest list, which persons go into
 // a request, refusals of requests that would change nobody, and reading the server's answers.
@@ -33,15 +55,17 @@ public:
     // "dd.MM.yyyy" in local time; empty for no value.
     static QString formatDate(std::optional<qint64> millisecondsSinceEpoch);
 
-    CheckInOutList buildCheckInAndOutLists(const GuestList &guestList, bool checkIn, bool checkOut, bool mainOnly, bool force) const;
-    CheckInOutList buildSelectedCheckInLists(const GuestList &guestList) const;
-    CheckInOutList buildSelectedCheckOutLists(const GuestList &guestList) const;
-    CheckInOutList buildSelectedAutoCheckOutLists(const GuestList &guestList) const;
+    // The persons in scope, main guest first.
+    CheckInOutList buildCheckInAndOutLists(const GuestList &guestList, CheckInOptions options) const;
+    // The same rule for the selected persons in scope only.
+    CheckInOutList buildSelectedLists(const GuestList &guestList, CheckInOptions options) const;
 
-    // Each returns the server path of the label to print, or the empty text.
-    QCoro::Task<QString> checkInGuests(GuestList guestList, bool checkIn, bool checkOut, bool mainOnly, QString visitorId,
-                                       AgreementResults agreements, std::optional<QString> checkinId);
-    QCoro::Task<QString> autoCheckOut(GuestList guestList, bool mainOnly, QString visitorId, AgreementResults agreements,
+    // Each returns the server path of the label to print, or the empty text, and refuses (sending
+    // nothing) a request that would move nobody the way asked.
+    QCoro::Task<QString> checkInGuests(GuestList guestList, CheckInOptions options, QString visitorId, AgreementResults agreements,
+                                       std::optional<QString> checkinId);
+    // Everybody in scope is sent for check-in again; the server's automatic check-out does the rest.
+    QCoro::Task<QString> autoCheckOut(GuestList guestList, GuestScope scope, QString visitorId, AgreementResults agreements,
                                       std::optional<QString> checkinId);
     QCoro::Task<QString> checkInSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                std::optional<QString> checkinId);
@@ -49,15 +73,29 @@ public:
                                                 std::optional<QString> checkinId);
     QCoro::Task<QString> autoCheckOutSelectedGuests(GuestList guestList, QString visitorId, AgreementResults agreements,
                                                     std::optional<QString> checkinId);
-    QCoro::Task<QString> checkInOutList(CheckInOutList list, QString visitorId, bool autoCheckout, AgreementResults agreements,
+    QCoro::Task<QString> checkInOutList(CheckInOutList list, QString visitorId, CheckOutMode checkOut, AgreementResults agreements,
                                         std::optional<QString> checkinId);
 
     QCoro::Task<TicketCheckinResponse> checkinTicket(QString visitorId, QString ticketId);
 
 private:
+    // One of the selected-persons operations: its name in the log, how it sorts, how the server
+    // checks out, and the translation key of its refusal.
+    struct SelectedAction
+    {
+        QString operation;
+        CheckInOptions options;
+        CheckOutMode checkOut;
+        QString refusalKey;
+    };
+    QCoro::Task<QString> checkInOutSelected(SelectedAction action, GuestList guestList, QString visitorId, AgreementResults agreements,
+                                            std::optional<QString> checkinId);
+    // Logs errorLine (when given) and fails when the answer mentions an invalid token.
+    void failOnInvalidToken(const HttpResponse &response, const QString &errorLine = {}) const;
     void logResponse(const QString &operation, const HttpResponse &response) const;
-    static QString translate(const QString &key);
+    QString translate(const QString &key) const;
 
     CheckInApiService &_api;
-    ClientCardModel &_clientCard;
+    ClientCardEventSource &_clientCard;
+    LocalizationService &_localization;
 };

@@ -4,7 +4,6 @@
 #include "entities/quorvel/json_fields.h"
 #include "base/codecs.h"
 #include "services/local/auth_token_service.h"
-#include "services/quorvel/check_in_api_service.h"
 
 GuestService::GuestService()
     : ApiService(QStringLiteral("GuestService"))

@@ -1,7 +1,5 @@
 #include "name_tag_service.h"
 
-#include "services/quorvel/check_in_api_service.h"
-
 NameTagService::NameTagService()
     : ApiService(QStringLiteral("NameTagService"))
 {
@@ -13,11 +11,8 @@ QCoro::Task<QString> NameTagService::getNameTagsUrl(QString visitorId, bool isMa
             .arg(visitorId, isMainGuest ? QStringLiteral("true") : QStringLiteral("false"),
                  isEscort ? QStringLiteral("true") : QStringLiteral("false"))
             .arg(escortNumber));
-    QString url = co_await serverAddress(QStringLiteral("proxy/api/labels/visitorLabel/") + pathSegment(visitorId));
-    if (isMainGuest)
-        url += QStringLiteral("?type=main");
-    else if (isEscort)
-        url += QStringLiteral("?type=escort&escort=") + QString::number(escortNumber);
+    const DocumentPerson person{.mainGuest = isMainGuest, .escort = isEscort, .escortNumber = escortNumber};
+    const QString url = co_await partyDocumentAddress(QStringLiteral("proxy/api/labels/visitorLabel/"), visitorId, QString(), person);
     log(QStringLiteral("getNameTagsUrl(): ") + url);
     co_return url;
 }

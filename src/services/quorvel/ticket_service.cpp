@@ -1,7 +1,5 @@
 #include "ticket_service.h"
 
-#include "services/quorvel/check_in_api_service.h"
-
 TicketService::TicketService()
     : ApiService(QStringLiteral("TicketService"))
 {
@@ -13,11 +11,8 @@ QCoro::Task<QString> TicketService::getIndividualTicketUrl(QString visitorId, bo
             .arg(visitorId, isMainGuest ? QStringLiteral("true") : QStringLiteral("false"),
                  isEscort ? QStringLiteral("true") : QStringLiteral("false"))
             .arg(escortNumber));
-    QString url = co_await serverAddress(QStringLiteral("proxy/api/download/visitor/") + pathSegment(visitorId) + QStringLiteral("/invitation"));
-    if (isMainGuest)
-        url += QStringLiteral("?type=main");
-    else if (isEscort)
-        url += QStringLiteral("?type=escort&escort=") + QString::number(escortNumber);
+    const DocumentPerson person{.mainGuest = isMainGuest, .escort = isEscort, .escortNumber = escortNumber};
+    const QString url = co_await partyDocumentAddress(QStringLiteral("proxy/api/download/visitor/"), visitorId, QStringLiteral("/invitation"), person);
     log(QStringLiteral("getIndividualTicketUrl(): ") + url);
     co_return url;
 }

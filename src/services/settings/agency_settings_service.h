@@ -1,14 +1,10 @@
 #pragma once
 
 #include "entities/settings/agency_settings.h"
-#include "services/local/logging_service.h"
-
-#include <qcoro/qcorotask.h>
-
-class KeyValueStore;
+#include "services/settings/two_key_settings_service.h"
 
 // The stored account and agency choice.
-class AgencySettingsService : private Loggable
+class AgencySettingsService : public TwoKeySettingsService<AgencySettings>
 {
 public:
     static inline const QString accountIdKey = QStringLiteral("agency_settings_account_id");
@@ -17,9 +13,6 @@ public:
     AgencySettingsService();
 
     // Missing keys read as empty texts.
-    QCoro::Task<AgencySettings> getAgencySettings();
-    QCoro::Task<void> setAgencySettings(AgencySettings settings);
-
-private:
-    KeyValueStore &_store;
+    QCoro::Task<AgencySettings> getAgencySettings() { return read(); }
+    QCoro::Task<void> setAgencySettings(AgencySettings settings) { return write(std::move(settings)); }
 };

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "entities/settings/client_card_settings.h"
-#include "services/local/logging_service.h"
-
-#include <qcoro/qcorotask.h>
-
-class KeyValueStore;
+#include "services/settings/two_key_settings_service.h"
 
 // The stored client card attribution event.
-class ClientCardSettingsService : private Loggable
+class ClientCardSettingsService : public TwoKeySettingsService<ClientCardSettings>
 {
 public:
     static inline const QString eventIdKey = QStringLiteral("client_card_guest_attribution_event_id");
@@ -17,9 +13,6 @@ public:
     ClientCardSettingsService();
 
     // Missing keys read as empty texts.
-    QCoro::Task<ClientCardSettings> getClientCardSettings();
-    QCoro::Task<void> setClientCardSettings(ClientCardSettings settings);
-
-private:
-    KeyValueStore &_store;
+    QCoro::Task<ClientCardSettings> getClientCardSettings() { return read(); }
+    QCoro::Task<void> setClientCardSettings(ClientCardSettings settings) { return write(std::move(settings)); }
 };

@@ -41,9 +41,13 @@ QString failureText(QCoro::Task<T> task)
     }
     return QStringLiteral("<no failure>");
 }
+// Which list builder a case asks.
+enum class Builder { party, selected };
 } // namespace
 
 Q_DECLARE_METATYPE(Persons)
+Q_DECLARE_METATYPE(Builder)
+Q_DECLARE_METATYPE(CheckInOptions)
 
 class TestCheckInService : public QObject
 {
@@ -127,46 +131,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<Persons>("checkedIn");
         QTest::addColumn<Persons>("selected");
-        QTest::addColumn<QString>("builder");
+        QTest::addColumn<Builder>("builder");
+        QTest::addColumn<CheckInOptions>("options");
         QTest::addColumn<QString>("expected");
+        // Each builder, and each selected-persons operation, names its own lists in the log.
+        QTest::addColumn<QString>("logged");
+        using D = CheckDirection;
+        const CheckInOptions in{.direction = D::checkIn};
+        const CheckInOptions out{.direction = D::checkOut};
+        const CheckInOptions both{.direction = D::both};
+        const CheckInOptions inMainOnly{.direction = D::checkIn, .scope = GuestScope::mainGuestOnly};
+        const CheckInOptions inAgain{.direction = D::checkIn, .force = true};
         const Persons mixed{true, false, true};
-        QTest::newRow("in: only those not in") << mixed << Persons{} << "in" << "in=e0 out=";
-        QTest::newRow("out: only those in") << mixed << Persons{} << "out" << "in= out=m,e1";
-        QTest::newRow("in and out: each flips") << mixed << Persons{} << "inout" << "in=e0 out=m,e1";
-        QTest::newRow("main only leaves escorts out") << Persons{true, false} << Persons{} << "in-main" << "in= out=";
-        QTest::newRow("force checks in again") << mixed << Persons{} << "force" << "in=m,e0,e1 out=";
-        QTest::newRow("selected in: skips those in") << mixed << Persons{true, true, false} << "sel-in" << "in=e0 out=";
-        QTest::newRow("selected out: skips those out") << mixed << Persons{false, true, true} << "sel-out" << "in= out=e1";
-        QTest::newRow("selected auto: everyone selected") << mixed << Persons{true, false, true} << "sel-auto" << "in=m,e1 out=";
-        QTest::newRow("nothing selected") << mixed << Persons{} << "sel-auto" << "in= out=";
+        const Builder party = Builder::party;
+        const Builder selection = Builder::selected;
+        QTest::newRow("in: only those not in") << mixed << Persons{} << party << in << "in=e0 out=" << "buildCheckInAndOutLists(): checkinGuests: ";
+        QTest::newRow("out: only those in") << mixed << Persons{} << party << out << "in= out=m,e1" << "buildCheckInAndOutLists(): checkinGuests: ";
+        QTest::newRow("in and out: each flips") << mixed << Persons{} << party << both << "in=e0 out=m,e1" << "buildCheckInAndOutLists(): checkinGuests: ";
+        QTest::newRow("main only leaves escorts out") << Persons{true, false} << Persons{} << party << inMainOnly << "in= out=" << "buildCheckInAndOutLists(): checkinGuests: ";
+        QTest::newRow("force checks in again") << mixed << Persons{} << party << inAgain << "in=m,e0,e1 out=" << "buildCheckInAndOutLists(): checkinGuests: ";
+        QTest::newRow("selected in: skips those in") << mixed << Persons{true, true, false} << selection << in << "in=e0 out=" << "buildSelectedCheckInLists(): checkinGuests: ";
+        QTest::newRow("selected out: skips those out") << mixed << Persons{false, true, true} << selection << out << "in= out=e1" << "buildSelectedCheckOutLists(): checkoutGuests: ";
+        QTest::newRow("selected auto: everyone selected") << mixed << Persons{true, false, true} << selection << inAgain << "in=m,e1 out=" << "buildSelectedAutoCheckOutLists(): checkinGuests: ";
+        QTest::newRow("nothing selected") << mixed << Persons{} << selection << inAgain << "in= out=" << "buildSelectedAutoCheckOutLists(): checkinGuests: ";
+        QTest::newRow("selected in and out: each selected flips") << mixed << Persons{true, true, false} << selection << both << "in=e0 out=m" << "buildSelectedLists(): checkinGuests: ";
+        QTest::newRow("selected, main only: escorts left out") << Persons{false, false} << Persons{true, true} << selection << inMainOnly << "in=m out=" << "buildSelectedCheckInLists(): checkinGuests: ";
     }
     void listBuilders()
     {
         QFETCH(Persons, checkedIn);
         QFETCH(Persons, selected);
-        QFETCH(QString, builder);
+        QFETCH(Builder, builder);
+        QFETCH(CheckInOptions, options);
         QFETCH(QString, expected);
+        QFETCH(QString, logged);
         CheckinStation station;
+        station.env.startLogging();
         CheckInService &service = getIt<CheckInService>();
         const GuestList list = guestList(checkedIn, selected);
-        CheckInOutList lists;
-        if (builder == u"in")
-            lists = service.buildCheckInAndOutLists(list, true, false, false, false);
-        else if (builder == u"out")
-            lists = service.buildCheckInAndOutLists(list, false, true, false, false);
-        else if (builder == u"inout")
-            lists = service.buildCheckInAndOutLists(list, true, true, false, false);
-        else if (builder == u"in-main")
-            lists = service.buildCheckInAndOutLists(list, true, false, true, false);
-        else if (builder == u"force")
-            lists = service.buildCheckInAndOutLists(list, true, false, false, true);
-        else if (builder == u"sel-in")
-            lists = service.buildSelectedCheckInLists(list);
-        else if (builder == u"sel-out")
-            lists = service.buildSelectedCheckOutLists(list);
-        else
-            lists = service.buildSelectedAutoCheckOutLists(list);
+        const CheckInOutList lists =
+            builder == Builder::party ? service.buildCheckInAndOutLists(list, options) : service.buildSelectedLists(list, options);
         QCOMPARE(summary(lists), expected);
+        QVERIFY2(logText().contains(QStringLiteral("[CheckInService]: ") + logged), qPrintable(logged));
     }
 
     void refusalsSendNothing_data()
@@ -195,13 +201,14 @@ private Q_SLOTS:
         CheckInService &service = getIt<CheckInService>();
         const GuestList list = guestList(checkedIn, selected);
         const QString v = QStringLiteral("v-1");
-        QCoro::Task<QString> task = operation == u"in"        ? service.checkInGuests(list, true, false, false, v, std::nullopt, std::nullopt)
-                                  : operation == u"out"     ? service.checkInGuests(list, false, true, false, v, std::nullopt, std::nullopt)
-                                  : operation == u"inout"   ? service.checkInGuests(list, true, true, false, v, std::nullopt, std::nullopt)
+        using D = CheckDirection;
+        QCoro::Task<QString> task = operation == u"in"        ? service.checkInGuests(list, {.direction = D::checkIn}, v, std::nullopt, std::nullopt)
+                                  : operation == u"out"     ? service.checkInGuests(list, {.direction = D::checkOut}, v, std::nullopt, std::nullopt)
+                                  : operation == u"inout"   ? service.checkInGuests(list, {.direction = D::both}, v, std::nullopt, std::nullopt)
                                   : operation == u"sel-in"  ? service.checkInSelectedGuests(list, v, std::nullopt, std::nullopt)
                                   : operation == u"sel-out" ? service.checkOutSelectedGuests(list, v, std::nullopt, std::nullopt)
                                   : operation == u"sel-auto" ? service.autoCheckOutSelectedGuests(list, v, std::nullopt, std::nullopt)
-                                                             : service.autoCheckOut(list, false, v, std::nullopt, std::nullopt);
+                                                             : service.autoCheckOut(list, GuestScope::wholeParty, v, std::nullopt, std::nullopt);
         QCOMPARE(failureText(std::move(task)), QStringLiteral("Exception: ") + message);
         QVERIFY(station.server.requests().isEmpty());
     }
@@ -233,7 +240,7 @@ private Q_SLOTS:
         QString result;
         try {
             result = QStringLiteral("label:")
-                + waitTask(getIt<CheckInService>().checkInOutList(CheckInOutList{{CheckInOutGuest::main()}, {}}, QStringLiteral("v-1"), false,
+                + waitTask(getIt<CheckInService>().checkInOutList(CheckInOutList{{CheckInOutGuest::main()}, {}}, QStringLiteral("v-1"), CheckOutMode::listed,
                                                                    std::nullopt, QStringLiteral("ci-1")));
         } catch (const QuorvelError &e) {
             result = e.text();

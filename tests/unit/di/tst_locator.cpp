@@ -39,6 +39,35 @@ struct Cyclic
     Cyclic() { getIt<Cyclic>(); }
 };
 
+// An interface that is not the first base, so its address differs from the object's.
+struct Padding
+{
+    virtual ~Padding() = default;
+    int value = 0;
+};
+struct Narrow
+{
+    virtual ~Narrow() = default;
+    virtual int answer() const = 0;
+};
+struct Wide : Padding, Narrow
+{
+    static inline int created = 0;
+    static inline int destroyed = 0;
+    explicit Wide(int value = 42)
+        : number(value)
+    {
+        ++created;
+    }
+    ~Wide() override { ++destroyed; }
+    int answer() const override { return number; }
+    int number;
+};
+struct OtherNarrow : Narrow
+{
+    int answer() const override { return 7; }
+};
+
 struct Failing
 {
     static inline int attempts = 0;
@@ -107,6 +136,37 @@ private Q_SLOTS:
 
         locator.registerLazySingleton<Cyclic>();
         QVERIFY_THROWS_EXCEPTION(std::logic_error, getIt<Cyclic>());
+    }
+
+    void anInterfaceEntryHandsOutTheImplementationsInstance()
+    {
+        Wide::created = 0;
+        Wide::destroyed = 0;
+        {
+            TestEnvironment env;
+            Locator &locator = Locator::instance();
+            locator.registerLazySingleton<Wide>();
+            locator.registerAs<Narrow, Wide>();
+            QVERIFY(locator.isRegistered<Narrow>());
+            QVERIFY(!locator.isCreated<Narrow>());
+
+            Narrow &narrow = getIt<Narrow>();
+            QCOMPARE(narrow.answer(), 42);
+            QCOMPARE(&narrow, static_cast<Narrow *>(&getIt<Wide>()));
+            QVERIFY(locator.isCreated<Narrow>());
+            QCOMPARE(Wide::created, 1);
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, (locator.registerAs<Narrow, Wide>()));
+
+            // A double in place of the implementation is what the interface hands out from then on.
+            locator.replaceWith<Wide>(std::make_unique<Wide>(5));
+            QCOMPARE(getIt<Narrow>().answer(), 5);
+            // A double for the interface alone leaves the implementation's entry as it is.
+            locator.replaceWith<Narrow>(std::make_unique<OtherNarrow>());
+            QCOMPARE(getIt<Narrow>().answer(), 7);
+            QCOMPARE(getIt<Wide>().answer(), 5);
+        }
+        // Owned once, under the implementation.
+        QCOMPARE(Wide::destroyed, Wide::created);
     }
 
     void aFailedCreationCanBeRetried()

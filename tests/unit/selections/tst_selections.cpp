@@ -103,6 +103,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.setupLocator();
+        env.startLogging();
         waitTask(getIt<ClientCardSettingsService>().setClientCardSettings({QStringLiteral("ev-9"), QStringLiteral("Gala")}));
         waitTask(getIt<AgencySettingsService>().setAgencySettings({QStringLiteral("acc-9"), QStringLiteral("Agentur")}));
         QCOMPARE(env.store().getString(QStringLiteral("client_card_guest_attribution_event_id")), QStringLiteral("ev-9"));
@@ -110,6 +111,14 @@ private Q_SLOTS:
         QCOMPARE(env.store().getString(QStringLiteral("agency_settings_account_id")), QStringLiteral("acc-9"));
         QCOMPARE(env.store().getString(QStringLiteral("agency_settings_agency_name")), QStringLiteral("Agentur"));
         QCOMPARE(waitTask(getIt<ClientCardSettingsService>().getClientCardSettings()).eventName, QStringLiteral("Gala"));
+        QCOMPARE(waitTask(getIt<AgencySettingsService>().getAgencySettings()).accountId, QStringLiteral("acc-9"));
+        // Reading logs both values, each under its field's name.
+        const QString log = logText();
+        for (const char *line : {"[ClientCardSettingsService]: getClientCardSettings(): eventId: ev-9",
+                                 "[ClientCardSettingsService]: getClientCardSettings(): eventName: Gala",
+                                 "[AgencySettingsService]: getAgencySettings(): accountId: acc-9",
+                                 "[AgencySettingsService]: getAgencySettings(): agencyName: Agentur"})
+            QVERIFY2(log.contains(QLatin1String(line)), line);
         // Choosing no event stores empty texts, not stale ones.
         waitTask(getIt<ClientCardSettingsService>().setClientCardSettings({}));
         QCOMPARE(env.store().getString(QStringLiteral("client_card_guest_attribution_event_id")), QString());
