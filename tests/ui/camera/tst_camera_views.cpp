@@ -63,6 +63,8 @@ private Q_SLOTS:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         _env = std::make_unique<TestEnvironment>();
+        // The hint draws in the palette's success colour, so the theme must be there.
+        _env->setupLocator();
         _env->startLogging();
         // No camera on a test machine: the scanner must still load without a warning.
         failOnWarnings();
