@@ -78,7 +78,10 @@ LoggingService::LoggingService(QString logFilePath, QString documentsDir)
         _documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-LoggingService::~LoggingService() = default;
+LoggingService::~LoggingService()
+{
+    removeLogSink(this);
+}
 
 QString LoggingService::logDirectory() const
 {
@@ -93,6 +96,14 @@ void LoggingService::info(const QString &tag, const QString &message)
 void LoggingService::error(const QString &tag, const QString &message)
 {
     write(LogLevel::Error, QLatin1Char('[') + tag + QStringLiteral("]: ") + message);
+}
+
+void LoggingService::write(LogLevel level, const QString &tag, const QString &message)
+{
+    if (level == LogLevel::Info)
+        info(tag, message);
+    else
+        error(tag, message);
 }
 
 void LoggingService::write(LogLevel level, const QString &text)
@@ -126,6 +137,7 @@ QCoro::Task<bool> LoggingService::initLogger()
     LogFileOutput *output = co_await getFileOutput();
     if (!_engine)
         _engine.reset(new Engine{CustomAlwaysLogFilter{}, CustomPrinter(output)});
+    installLogSink(this);
     write(LogLevel::Info, QStringLiteral("[LogginService]: initLogger(): initialized logger"));
     write(LogLevel::Info, QStringLiteral("[LogginService]: initLogger(): logging to file: ") + _logFilePath);
     co_return output->isOpen();
@@ -176,11 +188,7 @@ QCoro::Task<void> LoggingService::deleteOutdatedLogs()
 
 void LoggingService::report(const QString &tag, const QString &message)
 {
-    Locator &locator = Locator::instance();
-    if (locator.isCreated<LoggingService>() && locator.get<LoggingService>().isInitialized())
-        locator.get<LoggingService>().error(tag, message);
-    else
-        toStderr(QLatin1Char('[') + tag + QStringLiteral("]: ") + message);
+    sinkLog(LogLevel::Error, tag, message);
 }
 
 Loggable::Loggable(QString tag)
