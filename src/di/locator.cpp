@@ -14,6 +14,10 @@ void *Locator::resolve(std::type_index type)
     if (it == _entries.end())
         throw std::logic_error(std::string("Locator: type not registered: ") + type.name());
     Entry &entry = it->second;
+    if (entry.aliasOf) {
+        void *(*cast)(void *) = entry.cast;
+        return cast(resolve(*entry.aliasOf));
+    }
     if (!entry.instance) {
         if (entry.creating)
             throw std::logic_error("Locator: cyclic lookup while creating " + entry.name);
@@ -33,6 +37,16 @@ void *Locator::resolve(std::type_index type)
         return fresh.instance.get();
     }
     return entry.instance.get();
+}
+
+bool Locator::isCreated(std::type_index type) const
+{
+    auto it = _entries.find(type);
+    if (it == _entries.end())
+        return false;
+    if (it->second.aliasOf)
+        return isCreated(*it->second.aliasOf);
+    return it->second.instance != nullptr;
 }
 
 void Locator::reset()

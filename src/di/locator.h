@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +42,18 @@ public:
         _creationOrder.push_back(key<T>());
     }
 
+    // Hands out the instance of Concrete under Interface as well: one instance under two types, so
+    // a lower layer can look up what it needs by an interface it declares. Concrete may be
+    // registered before or after; a lookup of either creates it.
+    template<typename Interface, typename Concrete>
+    void registerAs()
+    {
+        static_assert(std::is_base_of_v<Interface, Concrete>, "Concrete must implement Interface");
+        Entry &entry = newEntry<Interface>();
+        entry.aliasOf = key<Concrete>();
+        entry.cast = [](void *concrete) -> void * { return static_cast<Interface *>(static_cast<Concrete *>(concrete)); };
+    }
+
     // Swaps an entry's instance for the given one (tests: a double in place of a service after
     // setupLocator). The entry need not exist yet.
     template<typename T>
@@ -48,6 +62,8 @@ public:
         auto [it, inserted] = _entries.try_emplace(key<T>());
         it->second.name = typeid(T).name();
         it->second.factory = nullptr;
+        it->second.aliasOf.reset();
+        it->second.cast = nullptr;
         it->second.instance = std::shared_ptr<T>(std::move(instance));
         (void)inserted;
         // Newest in creation order, so a reset destroys it before what it looked up.
@@ -71,8 +87,7 @@ public:
     template<typename T>
     bool isCreated() const
     {
-        auto it = _entries.find(key<T>());
-        return it != _entries.end() && it->second.instance != nullptr;
+        return isCreated(key<T>());
     }
 
     // Destroys every instance, newest first, and forgets all registrations.
@@ -85,6 +100,10 @@ private:
         std::shared_ptr<void> instance;
         bool creating = false;
         std::string name;
+        // Set for an entry of registerAs: the type whose instance it hands out, and the cast from
+        // that instance to this entry's type.
+        std::optional<std::type_index> aliasOf;
+        void *(*cast)(void *) = nullptr;
     };
 
     template<typename T>
@@ -104,6 +123,7 @@ private:
     }
 
     void *resolve(std::type_index type);
+    bool isCreated(std::type_index type) const;
 
     std::unordered_map<std::type_index, Entry> _entries;
     std::vector<std::type_index> _creationOrder;

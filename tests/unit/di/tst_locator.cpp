@@ -39,6 +39,31 @@ struct Cyclic
     Cyclic() { getIt<Cyclic>(); }
 };
 
+// An implementation whose interface is not its first base, so the interface pointer differs from
+// the object's address.
+struct Reading
+{
+    virtual ~Reading() = default;
+    virtual int value() const = 0;
+};
+struct Padding
+{
+    virtual ~Padding() = default;
+    int padding = 0;
+};
+struct Implementation : Padding, Reading
+{
+    static inline int created = 0;
+    static inline int destroyed = 0;
+    Implementation() { ++created; }
+    ~Implementation() override { ++destroyed; }
+    int value() const override { return 42; }
+};
+struct Double : Reading
+{
+    int value() const override { return 7; }
+};
+
 struct Failing
 {
     static inline int attempts = 0;
@@ -107,6 +132,41 @@ private Q_SLOTS:
 
         locator.registerLazySingleton<Cyclic>();
         QVERIFY_THROWS_EXCEPTION(std::logic_error, getIt<Cyclic>());
+    }
+
+    void oneInstanceIsHandedOutUnderItsInterface()
+    {
+        Implementation::created = 0;
+        Implementation::destroyed = 0;
+        {
+            TestEnvironment env;
+            Locator &locator = Locator::instance();
+            // The interface entry may come first; neither registration creates anything.
+            locator.registerAs<Reading, Implementation>();
+            locator.registerLazySingleton<Implementation>();
+            QVERIFY(!locator.isCreated<Reading>());
+            QCOMPARE(Implementation::created, 0);
+
+            Reading &reading = getIt<Reading>();
+            QCOMPARE(reading.value(), 42);
+            QCOMPARE(&reading, static_cast<Reading *>(&getIt<Implementation>()));
+            QCOMPARE(Implementation::created, 1);
+            QVERIFY(locator.isCreated<Reading>());
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, (locator.registerAs<Reading, Implementation>()));
+
+            // A test double put in place of the interface wins; the implementation stays.
+            locator.replaceWith<Reading>(std::make_unique<Double>());
+            QCOMPARE(getIt<Reading>().value(), 7);
+            QCOMPARE(getIt<Implementation>().value(), 42);
+        }
+        QCOMPARE(Implementation::destroyed, 1);
+    }
+
+    void anInterfaceWithoutItsImplementationIsReported()
+    {
+        TestEnvironment env;
+        Locator::instance().registerAs<Reading, Implementation>();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, getIt<Reading>());
     }
 
     void aFailedCreationCanBeRetried()
