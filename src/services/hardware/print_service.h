@@ -10,7 +10,7 @@ class AuthTokenService;
 class BrotherService;
 class PrintSystem;
 class ScannerSettingsService;
-class SilentPrintModel;
+class SilentPrinterChoice;
 class SnackbarService;
 
 // Name tags and tickets fetched as PDF and printed the way the check-in settings say: through the
@@ -49,5 +49,7 @@ private:
     SnackbarService &_snackbar;
     ScannerSettingsService &_scannerSettings;
     PrintSystem &_printSystem;
+    SilentPrinterChoice &_silentPrinter;
+    BrotherService &_brother;
     bool _printing = false;
 };
