@@ -4,6 +4,7 @@
 #include "fake_http_client.h"
 #include "fake_label_printer_driver.h"
 #include "fake_print_system.h"
+#include "fixed_push_token_source.h"
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
 #include "platform/network_http_client.h"
@@ -38,6 +39,7 @@ TestEnvironment::TestEnvironment(Http http)
     locator.registerSingleton<PrintSystem>(std::make_unique<FakePrintSystem>());
     locator.registerSingleton<LabelPrinterDriver>(std::make_unique<FakeLabelPrinterDriver>());
     locator.registerSingleton<WakeLock>(std::make_unique<RecordingWakeLock>());
+    locator.registerSingleton<PushTokenSource>(std::make_unique<FixedPushTokenSource>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
     else if (http == Http::Network)
