@@ -1,17 +1,13 @@
 #include "quorvel_scanner.h"
 
+#include "di/locator.h"
+
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
 
-QuorvelScanner *QuorvelScanner::instance()
-{
-    static QuorvelScanner *root = new QuorvelScanner;
-    return root;
-}
-
 QuorvelScanner *QuorvelScanner::create(QQmlEngine *, QJSEngine *engine)
 {
-    QuorvelScanner *root = instance();
+    QuorvelScanner *root = &getIt<QuorvelScanner>();
     engine->setObjectOwnership(root, QJSEngine::CppOwnership);
     return root;
 }
@@ -27,6 +23,9 @@ void QuorvelScanner::prepareEngine(QQmlEngine &engine)
     // The module's qmldir sits at qrc:/QuorvelCheckin/; without this import path only its C++
     // types are found from files in other folders.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    Locator &locator = Locator::instance();
+    if (!locator.isRegistered<QuorvelScanner>())
+        locator.registerLazySingleton<QuorvelScanner>([] { return std::unique_ptr<QuorvelScanner>(new QuorvelScanner); });
 }
 
 bool QuorvelScanner::load(QQmlApplicationEngine &engine)
