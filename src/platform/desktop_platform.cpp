@@ -5,6 +5,7 @@
 #include "platform/cups_print_system.h"
 #include "platform/dbus_wake_lock.h"
 #include "platform/desktop_label_printer_driver.h"
+#include "platform/desktop_url_opener.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/keychain_credential_store.h"
@@ -24,4 +25,5 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<LabelPrinterDriver>([] { return std::make_unique<DesktopLabelPrinterDriver>(); });
     locator.registerLazySingleton<WakeLock>([] { return std::make_unique<DbusWakeLock>(); });
     locator.registerLazySingleton<PushTokenSource>([] { return std::make_unique<DesktopPushTokenSource>(); });
+    locator.registerLazySingleton<UrlOpener>([] { return std::make_unique<DesktopUrlOpener>(); });
 }

@@ -10,6 +10,7 @@
 #include "platform/network_http_client.h"
 #include "recording_http_client.h"
 #include "recording_audio_player.h"
+#include "recording_url_opener.h"
 #include "recording_wake_lock.h"
 #include "services/local/logging_service.h"
 
@@ -40,6 +41,7 @@ TestEnvironment::TestEnvironment(Http http)
     locator.registerSingleton<LabelPrinterDriver>(std::make_unique<FakeLabelPrinterDriver>());
     locator.registerSingleton<WakeLock>(std::make_unique<RecordingWakeLock>());
     locator.registerSingleton<PushTokenSource>(std::make_unique<FixedPushTokenSource>());
+    locator.registerSingleton<UrlOpener>(std::make_unique<RecordingUrlOpener>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
     else if (http == Http::Network)

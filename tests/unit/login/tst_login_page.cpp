@@ -5,7 +5,9 @@
 #include "modules/localisation/custom_localisation_state.h"
 #include "modules/localisation/language_modal_state.h"
 #include "pages/login_page.h"
+#include "config/build_config.h"
 #include "platform/tls_trust.h"
+#include "recording_url_opener.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/auth_service.h"
@@ -137,6 +139,25 @@ private Q_SLOTS:
         QCOMPARE(station.server.lastRequest().body,
                  QByteArray("username=tfa%40quorvel.example&password=pw&scope=app&grant_type=password&tfaCode=123456"));
         QVERIFY(events.wait());
+    }
+
+    // Both links go to the system browser; "forgot password" on the server chosen now.
+    void linksOpenInTheBrowser()
+    {
+        LoginStation station;
+        auto &opener = static_cast<RecordingUrlOpener &>(getIt<UrlOpener>());
+        LoginPageState login;
+        login.onPwForgottenPressed();
+        QTRY_COMPARE(opener.opened.size(), 1);
+        QCOMPARE(opener.opened.first(), QUrl(station.server.baseUrl() + QStringLiteral("password/request")));
+
+        login.onInfoButtonPressed();
+        QCOMPARE(opener.opened.size(), 2);
+        // The site's address from the build, joined to the page's path by one slash.
+        const QString info = opener.opened.last().toString();
+        QVERIFY(info.startsWith(QString::fromUtf8(BuildConfig::websiteUrl).section(QLatin1Char('/'), 0, 2)));
+        QVERIFY(info.endsWith(QStringLiteral("/scanner-app/app-info-de/duplikat-von-app-info-de-info/")));
+        QVERIFY(!info.contains(QStringLiteral("//scanner-app")));
     }
 
     void serverSheet()
