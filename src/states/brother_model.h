@@ -9,6 +9,8 @@
 #include <qcoro/qcorotask.h>
 
 // The label printer settings in use. Loads the stored settings once when created.
+class BrotherSettingsService;
+
 class BrotherModel : public QObject, public LabelPrinterSettingsInUse, private Loggable
 {
     Q_OBJECT
@@ -25,5 +27,6 @@ Q_SIGNALS:
     void settingsChanged();
 
 private:
+    BrotherSettingsService &_settingsService;
     std::optional<BrotherSettings> _settings;
 };

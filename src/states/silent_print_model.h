@@ -10,6 +10,8 @@
 
 // The printer chosen for printing without a dialogue. Loads the stored choice when created;
 // setting new settings stores them (not waited for) and notifies.
+class PrintSettingsService;
+
 class SilentPrintModel : public QObject, public SilentPrinterChoice, private Loggable
 {
     Q_OBJECT
@@ -27,7 +29,6 @@ Q_SIGNALS:
     void settingsChanged();
 
 private:
-    QCoro::Task<void> save(PrintSettings settings);
-
+    PrintSettingsService &_settingsService;
     PrintSettings _settings;
 };

@@ -9,11 +9,6 @@
 #include "services/settings/scanner_settings_service.h"
 
 namespace {
-QString translate(const QString &key)
-{
-    return getIt<LocalizationService>().translate(key);
-}
-
 // The station's own failures print as "Exception: <message>"; the screens show the message.
 // Other failures lose their first 11 characters just the same, but never all of their text.
 QString shownText(const QString &text)
@@ -28,6 +23,7 @@ ScannerService::ScannerService()
     , _input(getIt<ScannerInputService>())
     , _checkIn(getIt<CheckInService>())
     , _navigation(getIt<NavigationService>())
+    , _l10n(getIt<LocalizationService>())
 {
 }
 
@@ -63,7 +59,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
         known.guestInfo = guestInfo;
         // An empty id is no id: it would address the request to no visitor at all.
         if (!guestInfo.visitorId || guestInfo.visitorId->isEmpty() || !guestInfo.visitorCount || *guestInfo.visitorCount < 1)
-            throw StationException(translate(QStringLiteral("SCANNER.ERROR.NO_GUEST_INFO_FOUND")));
+            throw StationException(_l10n.translate(QStringLiteral("SCANNER.ERROR.NO_GUEST_INFO_FOUND")));
         const QString visitorId = *guestInfo.visitorId;
         known.visitorId = visitorId;
 
@@ -147,7 +143,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
             if (explicitGuest->isEscort) {
                 const qint64 escorts = guestList.size() - 1;
                 if (!explicitGuest->escortNr || *explicitGuest->escortNr < 0 || *explicitGuest->escortNr >= escorts)
-                    throw StationException(translate(QStringLiteral("SCANNER.ERROR.NO_EXPLICIT_GUEST_IN_URL")));
+                    throw StationException(_l10n.translate(QStringLiteral("SCANNER.ERROR.NO_EXPLICIT_GUEST_IN_URL")));
                 position = qsizetype(*explicitGuest->escortNr + 1);
             }
             guestList[position].selected = true;

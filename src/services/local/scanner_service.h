@@ -9,6 +9,7 @@
 #include <optional>
 
 class CheckInService;
+class LocalizationService;
 class NavigationService;
 class ScannerInputService;
 class ScannerSettingsService;
@@ -39,4 +40,5 @@ private:
     ScannerInputService &_input;
     CheckInService &_checkIn;
     NavigationService &_navigation;
+    LocalizationService &_l10n;
 };

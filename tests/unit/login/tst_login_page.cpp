@@ -224,7 +224,7 @@ private Q_SLOTS:
                 return FakeResponse::json(200, R"({"LOGIN":{"LOGIN_BUTTON":"Se connecter"}})");
             return FakeResponse::json(200, R"({"LOGIN":{"LOGIN_BUTTON":"Anmelden"}})");
         });
-        waitTask(CustomLocalisationState::initialise());
+        waitTask(CustomLocalisationState::initialise(getIt<KeyValueStore>(), getIt<LocalizationService>()));
         LocalizationService &l10n = getIt<LocalizationService>();
         QCOMPARE(l10n.translate(QStringLiteral("LOGIN.LOGIN_BUTTON")), QStringLiteral("Anmelden"));
 
@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         // Restarted: French again, without asking which languages exist.
         station.server.clear();
-        waitTask(CustomLocalisationState::initialise());
+        waitTask(CustomLocalisationState::initialise(getIt<KeyValueStore>(), getIt<LocalizationService>()));
         QCOMPARE(l10n.currentLanguageCode(), QStringLiteral("fr"));
         for (const RecordedRequest &request : station.server.requests())
             QVERIFY(!request.target.contains(QLatin1String("languages")));
