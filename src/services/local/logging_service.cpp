@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 
 namespace {
@@ -208,7 +209,7 @@ void Loggable::logError(const QString &message) const
 }
 
 namespace {
-QCoro::Task<void> runLogged(LoggingService *logging, QString tag, QString operation, QCoro::Task<void> task, QString what)
+QCoro::Task<void> runLogged(std::function<void(const QString &)> logError, QString operation, QCoro::Task<void> task, QString what)
 {
     QString failure;
     try {
@@ -219,17 +220,19 @@ QCoro::Task<void> runLogged(LoggingService *logging, QString tag, QString operat
     } catch (...) {
         failure = QStringLiteral("unknown failure");
     }
-    logging->error(tag, operation + QStringLiteral("(): Error: ") + what);
-    logging->error(tag, operation + QStringLiteral("(): Ex: ") + failure);
+    logError(operation + QStringLiteral("(): Error: ") + what);
+    logError(operation + QStringLiteral("(): Ex: ") + failure);
 }
 } // namespace
 
 void startDetached(QString tag, QString operation, QCoro::Task<void> task, QString what)
 {
-    runLogged(&getIt<LoggingService>(), std::move(tag), std::move(operation), std::move(task), std::move(what));
+    // Through the sink, which the logging service is once it is set up: no lookup at the call.
+    runLogged([tag](const QString &line) { sinkLog(LogLevel::Error, tag, line); }, std::move(operation), std::move(task), std::move(what));
 }
 
 void Loggable::startDetached(QString operation, QCoro::Task<void> task, QString what) const
 {
-    runLogged(_logging, _tag, std::move(operation), std::move(task), std::move(what));
+    runLogged([logging = _logging, tag = _tag](const QString &line) { logging->error(tag, line); }, std::move(operation), std::move(task),
+              std::move(what));
 }

@@ -96,7 +96,8 @@ private:
 // Starts a task that nobody awaits. QCoro swallows an exception that escapes such a task without a
 // trace, so a failure is logged here under `tag` as "<operation>(): Error: <what>" and
 // "<operation>(): Ex: <the exception's text>", and goes no further. The task keeps running after
-// its starter is gone; the logging service outlives every task.
+// its starter is gone; the logging service outlives every task. The lines go through the log sink
+// (stderr until logging is set up).
 void startDetached(QString tag, QString operation, QCoro::Task<void> task, QString what = QStringLiteral("not finished"));
 
 // Gives a class the two conveniences log() and logError(), tagged with the class's name, and
