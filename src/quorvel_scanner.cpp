@@ -1,19 +1,14 @@
 #include "quorvel_scanner.h"
 
 #include "modules/layout/local_only_network.h"
+#include "di/locator.h"
 
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
 
-QuorvelScanner *QuorvelScanner::instance()
-{
-    static QuorvelScanner *root = new QuorvelScanner;
-    return root;
-}
-
 QuorvelScanner *QuorvelScanner::create(QQmlEngine *, QJSEngine *engine)
 {
-    QuorvelScanner *root = instance();
+    QuorvelScanner *root = &getIt<QuorvelScanner>();
     engine->setObjectOwnership(root, QJSEngine::CppOwnership);
     return root;
 }
@@ -30,6 +25,9 @@ void QuorvelScanner::prepareEngine(QQmlEngine &engine)
     // types are found from files in other folders.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setNetworkAccessManagerFactory(&LocalOnlyNetworkFactory::instance());
+    Locator &locator = Locator::instance();
+    if (!locator.isRegistered<QuorvelScanner>())
+        locator.registerLazySingleton<QuorvelScanner>([] { return std::unique_ptr<QuorvelScanner>(new QuorvelScanner); });
 }
 
 bool QuorvelScanner::load(QQmlApplicationEngine &engine)

@@ -20,8 +20,7 @@ public:
     static inline const QString tag = QStringLiteral("QuorvelScanner");
     static inline const QString mainQml = QStringLiteral("qrc:/QuorvelCheckin/Main.qml");
 
-    // One per process.
-    static QuorvelScanner *instance();
+    // QML's instance is the registry's.
     static QuorvelScanner *create(class QQmlEngine *, class QJSEngine *engine);
 
     int globalKey() const { return _globalKey; }
@@ -29,7 +28,8 @@ public:
     // A new key: the application frame is built from scratch.
     Q_INVOKABLE void renewGlobalKey();
 
-    // Import path for the module's QML files; for every engine that loads them (tests too).
+    // Import path for the module's QML files; for every engine that loads them (tests too). Also
+    // registers the root object in the registry (created at its first lookup) unless it is there.
     static void prepareEngine(class QQmlEngine &engine);
     // Loads the root window; false when the QML could not be created.
     static bool load(QQmlApplicationEngine &engine);
@@ -38,6 +38,8 @@ Q_SIGNALS:
     void globalKeyChanged();
 
 private:
+    // Private: QML would create an instance of its own of a type it can construct, instead of
+    // asking create().
     QuorvelScanner() = default;
     int _globalKey = 0;
 };

@@ -96,4 +96,9 @@ void setupLocator()
     locator.registerAs<ClientCardEventSource, ClientCardModel>();
     locator.registerSingleton(std::make_unique<SilentPrintModel>());
     locator.registerSingleton(std::make_unique<KioskModel>());
+
+    // What services use of the state models, each under a narrow interface of its own.
+    locator.registerAs<RouteState, RouterModel>();
+    locator.registerAs<SilentPrinterChoice, SilentPrintModel>();
+    locator.registerAs<LabelPrinterSettingsInUse, BrotherModel>();
 }

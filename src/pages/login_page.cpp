@@ -4,12 +4,12 @@
 #include "di/locator.h"
 #include "base/codecs.h"
 #include "base/exceptions.h"
+#include "platform/url_opener.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/quorvel/localization_service.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
 
@@ -24,6 +24,12 @@ QString errorValue(const Json &body)
         return QStringLiteral("null");
     return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
 }
+
+QCoro::Task<void> openPasswordReset(DomainService &domains, UrlOpener &opener)
+{
+    const QString base = co_await domains.getDomain();
+    opener.openUrl(QUrl(base + QStringLiteral("password/request")));
+}
 } // namespace
 
 LoginPageState::LoginPageState(QObject *parent)
@@ -33,6 +39,7 @@ LoginPageState::LoginPageState(QObject *parent)
     , _domains(getIt<DomainService>())
     , _snackbar(getIt<SnackbarService>())
     , _l10n(getIt<LocalizationService>())
+    , _urlOpener(getIt<UrlOpener>())
 {
     loadDomainIntoField();
 }
@@ -169,15 +176,8 @@ void LoginPageState::showDomainSelectModal()
 void LoginPageState::onPwForgottenPressed()
 {
     log(QStringLiteral("onPwForgottenPressed()"));
-    QPointer<LoginPageState> self(this);
-    [](DomainService &domains) -> QCoro::Task<void> {
-        try {
-            const QString base = co_await domains.getDomain();
-            QDesktopServices::openUrl(QUrl(base + QStringLiteral("password/request")));
-        } catch (const std::exception &e) {
-            LoggingService::report(QStringLiteral("LoginPage"), QStringLiteral("onPwForgottenPressed(): Ex: ") + exceptionText(e));
-        }
-    }(_domains);
+    // The services outlive the screen, so the task may go on after it.
+    startDetached(QStringLiteral("onPwForgottenPressed"), openPasswordReset(_domains, _urlOpener));
 }
 
 void LoginPageState::onInfoButtonPressed()
@@ -186,7 +186,7 @@ void LoginPageState::onInfoButtonPressed()
     QString site = QString::fromUtf8(BuildConfig::websiteUrl);
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
-    QDesktopServices::openUrl(QUrl(site + appInfoPath));
+    _urlOpener.openUrl(QUrl(site + appInfoPath));
 }
 
 QCoro::Task<void> LoginPageState::onLanguageButtonPressed()

@@ -11,6 +11,7 @@ class AuthService;
 class DomainService;
 class SnackbarService;
 class LocalizationService;
+class UrlOpener;
 
 // The login screen: e-mail and password, then the one-time code when the server asks for it; the
 // server sheet and the three links. It never navigates itself: a sign-in emits the sign-in event
@@ -75,6 +76,7 @@ private:
     DomainService &_domains;
     SnackbarService &_snackbar;
     LocalizationService &_l10n;
+    UrlOpener &_urlOpener;
     bool _tfaStep = false;
     QString _email;
     QString _password;

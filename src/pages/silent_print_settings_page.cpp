@@ -1,57 +1,48 @@
 #include "silent_print_settings_page.h"
 
 #include "di/locator.h"
-#include "base/exceptions.h"
 #include "services/hardware/print_service.h"
 #include "services/local/navigation_service.h"
 #include "services/quorvel/localization_service.h"
 #include "states/silent_print_model.h"
 
-namespace {
-// Started from a tap and not waited for: its failure is logged here or lost.
-// The screen may be gone by then, so the line does not go through it.
-QCoro::Task<void> pick(QObject *screen)
-{
-    try {
-        co_await getIt<PrintService>().pickSilentPrinter(screen);
-    } catch (const std::exception &e) {
-        LoggingService::report(QStringLiteral("SilentPrintSettingsPage"), QStringLiteral("pickPrinter(): Ex: ") + exceptionText(e));
-    }
-}
-} // namespace
-
 SilentPrintSettingsPageState::SilentPrintSettingsPageState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("SilentPrintSettingsPage"))
+    , _print(getIt<PrintService>())
+    , _model(getIt<SilentPrintModel>())
+    , _l10n(getIt<LocalizationService>())
+    , _navigation(getIt<NavigationService>())
 {
-    connect(&getIt<SilentPrintModel>(), &SilentPrintModel::settingsChanged, this, &SilentPrintSettingsPageState::settingsChanged);
+    connect(&_model, &SilentPrintModel::settingsChanged, this, &SilentPrintSettingsPageState::settingsChanged);
 }
 
 QString SilentPrintSettingsPageState::title() const
 {
-    return getIt<LocalizationService>().translate(QStringLiteral("SILENT_PRINT.PAGE_TITLE"));
+    return _l10n.translate(QStringLiteral("SILENT_PRINT.PAGE_TITLE"));
 }
 
 QString SilentPrintSettingsPageState::orientationValue() const
 {
-    return getIt<SilentPrintModel>().settings().printLandscape ? QStringLiteral("true") : QStringLiteral("false");
+    return _model.settings().printLandscape ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 void SilentPrintSettingsPageState::pickPrinter()
 {
     log(QStringLiteral("pickPrinter()"));
-    pick(this);
+    // The screen may be gone before the picker closes; the failure line does not need it.
+    startDetached(QStringLiteral("pickPrinter"), _print.pickSilentPrinter(this));
 }
 
 void SilentPrintSettingsPageState::onCheckinPrintSelectChanged(const QString &value)
 {
     log(QStringLiteral("onCheckinPrintSelectChanged(") + value + QLatin1Char(')'));
-    PrintSettings settings = getIt<SilentPrintModel>().settings();
+    PrintSettings settings = _model.settings();
     settings.printLandscape = value == QLatin1String("true");
-    getIt<SilentPrintModel>().setSettings(settings);
+    _model.setSettings(settings);
 }
 
 void SilentPrintSettingsPageState::goBack()
 {
-    getIt<NavigationService>().navigateBack();
+    _navigation.navigateBack();
 }

@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class LocalizationService;
+class NavigationService;
+class PrintService;
+class SilentPrintModel;
+
 // The silent printing screen: which printer, and portrait or landscape. Follows the shared
 // silent print settings; every change goes through them (stored and announced there).
 class SilentPrintSettingsPageState : public QObject, private Loggable
@@ -36,4 +41,10 @@ public:
 
 Q_SIGNALS:
     void settingsChanged();
+
+private:
+    PrintService &_print;
+    SilentPrintModel &_model;
+    LocalizationService &_l10n;
+    NavigationService &_navigation;
 };

@@ -9,7 +9,6 @@
 
 DbusWakeLock::DbusWakeLock(QObject *parent)
     : QObject(parent)
-    , Loggable(QStringLiteral("DbusWakeLock"))
 {
 }
 
@@ -47,7 +46,7 @@ void DbusWakeLock::inhibit()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        logError(QStringLiteral("enable(): Error: keep-screen-on lock not available, no session bus (")
+        _log.error(QStringLiteral("enable(): Error: keep-screen-on lock not available, no session bus (")
                  + bus.lastError().message() + QLatin1Char(')'));
         return;
     }
@@ -64,7 +63,7 @@ void DbusWakeLock::onInhibitAnswer(QDBusPendingCallWatcher *watcher)
     _pending = false;
     const QDBusPendingReply<uint> reply = *watcher;
     if (reply.isError()) {
-        logError(QStringLiteral("enable(): Error: keep-screen-on lock not available (") + reply.error().name()
+        _log.error(QStringLiteral("enable(): Error: keep-screen-on lock not available (") + reply.error().name()
                  + QStringLiteral(": ") + reply.error().message() + QLatin1Char(')'));
         Q_EMIT inhibitAnswered(false);
         return;

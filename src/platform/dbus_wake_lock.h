@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/wake_lock.h"
-#include "services/local/logging_service.h"
+#include "platform/log_sink.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +16,7 @@ class QDBusPendingCallWatcher;
 // isEnabled() answers whether the station asked for the lock, not whether the desktop granted
 // it: a desktop without the service is logged once per request and then left alone, instead of
 // being asked again on every rebuild of the scanning screen.
-class DbusWakeLock : public QObject, public WakeLock, private Loggable
+class DbusWakeLock : public QObject, public WakeLock
 {
     Q_OBJECT
 public:
@@ -48,4 +48,5 @@ private:
     bool _wanted = false;
     bool _pending = false;
     std::optional<uint> _cookie;
+    PlatformLog _log{QStringLiteral("DbusWakeLock")};
 };

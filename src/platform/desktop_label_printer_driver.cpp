@@ -9,7 +9,7 @@ public:
     QCoro::Task<void> setPrinterInfo(LabelPrinterSettings) override { co_return; }
     QCoro::Task<bool> startCommunication() override
     {
-        LoggingService::report(tag, QStringLiteral("startCommunication(): no label printer driver on this desktop"));
+        sinkLog(LogLevel::Error, tag, QStringLiteral("startCommunication(): no label printer driver on this desktop"));
         co_return false;
     }
     QCoro::Task<bool> endCommunication() override { co_return false; }
@@ -23,7 +23,7 @@ public:
 } // namespace
 
 DesktopLabelPrinterDriver::DesktopLabelPrinterDriver()
-    : Loggable(tag)
+    : _log(tag)
 {
 }
 
@@ -45,14 +45,14 @@ std::unique_ptr<LabelPrinterHandle> DesktopLabelPrinterDriver::newPrinter()
 
 QCoro::Task<QList<NetLabelPrinter>> DesktopLabelPrinterDriver::netPrinters(QStringList modelNames)
 {
-    log(QStringLiteral("netPrinters(): no label printer driver on this desktop; no printers of ")
+    _log.info(QStringLiteral("netPrinters(): no label printer driver on this desktop; no printers of ")
                                     + modelNames.join(QStringLiteral(", ")) + QStringLiteral(" found"));
     co_return QList<NetLabelPrinter>();
 }
 
 QCoro::Task<QList<BluetoothLabelPrinter>> DesktopLabelPrinterDriver::bluetoothPrinters(QStringList modelNames)
 {
-    log(QStringLiteral("bluetoothPrinters(): no label printer driver on this desktop; no printers of ")
+    _log.info(QStringLiteral("bluetoothPrinters(): no label printer driver on this desktop; no printers of ")
                                     + modelNames.join(QStringLiteral(", ")) + QStringLiteral(" found"));
     co_return QList<BluetoothLabelPrinter>();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/label_printer_driver.h"
-#include "services/local/logging_service.h"
+#include "platform/log_sink.h"
 
 // This desktop has no label printer driver: discovery finds nothing and says so in the log, and a
 // handle cannot connect, so a print ends with the station's print failure instead of a pretended
 // success.
-class DesktopLabelPrinterDriver : public LabelPrinterDriver, private Loggable
+class DesktopLabelPrinterDriver : public LabelPrinterDriver
 {
 public:
     DesktopLabelPrinterDriver();
@@ -14,4 +14,7 @@ public:
     std::unique_ptr<LabelPrinterHandle> newPrinter() override;
     QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) override;
     QCoro::Task<QList<BluetoothLabelPrinter>> bluetoothPrinters(QStringList modelNames) override;
+
+private:
+    PlatformLog _log;
 };

@@ -5,11 +5,14 @@
 #include "platform/cups_print_system.h"
 #include "platform/dbus_wake_lock.h"
 #include "platform/desktop_label_printer_driver.h"
+#include "platform/desktop_url_opener.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
+#include "platform/portal_color_scheme_reader.h"
+#include "platform/push_token_source.h"
 #include "platform/settings_key_value_store.h"
 
 void setupDesktopPlatform()
@@ -22,4 +25,7 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });
     locator.registerLazySingleton<LabelPrinterDriver>([] { return std::make_unique<DesktopLabelPrinterDriver>(); });
     locator.registerLazySingleton<WakeLock>([] { return std::make_unique<DbusWakeLock>(); });
+    locator.registerLazySingleton<PushTokenSource>([] { return std::make_unique<DesktopPushTokenSource>(); });
+    locator.registerLazySingleton<UrlOpener>([] { return std::make_unique<DesktopUrlOpener>(); });
+    locator.registerLazySingleton<ColorSchemeReader>([] { return std::make_unique<PortalColorSchemeReader>(); });
 }

@@ -1,6 +1,6 @@
 #include "keychain_credential_store.h"
 
-#include "services/local/logging_service.h"
+#include "platform/log_sink.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
@@ -44,8 +44,8 @@ void KeychainCredentialStore::fallBackToMemory(const QString &operation, const Q
     if (!_persistent)
         return;
     _persistent = false;
-    LoggingService::report(tag, operation + QStringLiteral("(): Error: protected storage not usable (") + reason
-                                    + QStringLiteral("); the sign-in is kept in memory for this run only"));
+    sinkLog(LogLevel::Error, tag, operation + QStringLiteral("(): Error: protected storage not usable (") + reason
+                                      + QStringLiteral("); the sign-in is kept in memory for this run only"));
     Q_EMIT persistenceUnavailable(reason);
 }
 

@@ -1,6 +1,6 @@
 #include "multimedia_audio_player.h"
 
-#include "services/local/logging_service.h"
+#include "platform/log_sink.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -11,8 +11,8 @@ MultimediaAudioPlayer::MultimediaAudioPlayer()
 {
     _player->setAudioOutput(_output.get());
     QObject::connect(_player.get(), &QMediaPlayer::errorOccurred, _player.get(), [player = _player.get()](QMediaPlayer::Error, const QString &text) {
-        LoggingService::report(QStringLiteral("MultimediaAudioPlayer"),
-                               QStringLiteral("play(): Error: ") + player->source().toString() + QStringLiteral(": ") + text);
+        sinkLog(LogLevel::Error, QStringLiteral("MultimediaAudioPlayer"),
+                QStringLiteral("play(): Error: ") + player->source().toString() + QStringLiteral(": ") + text);
     });
 }
 

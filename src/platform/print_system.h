@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entities/settings/print_settings.h"
+#include "platform/printer.h"
 #include "base/exceptions.h"
 
 #include <QByteArray>

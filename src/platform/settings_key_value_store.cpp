@@ -1,6 +1,6 @@
 #include "settings_key_value_store.h"
 
-#include "services/local/logging_service.h"
+#include "platform/log_sink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +23,8 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString &filePath)
     for (const QString &key : _settings.allKeys())
         _values.insert(key, _settings.value(key));
     if (_settings.status() != QSettings::NoError)
-        LoggingService::report(tag, QStringLiteral("SettingsKeyValueStore(): Error: cannot read ") + _settings.fileName()
-                                        + QStringLiteral(", starting with empty settings"));
+        sinkLog(LogLevel::Error, tag, QStringLiteral("SettingsKeyValueStore(): Error: cannot read ") + _settings.fileName()
+                                          + QStringLiteral(", starting with empty settings"));
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore()
@@ -64,8 +64,8 @@ std::optional<qint64> SettingsKeyValueStore::getInt(const QString &key) const
     bool ok = false;
     const qint64 value = it->toString().toLongLong(&ok);
     if (!ok) {
-        LoggingService::report(tag, QStringLiteral("getInt(): Error: value of '") + key
-                                        + QStringLiteral("' is not an integer, ignoring it"));
+        sinkLog(LogLevel::Error, tag, QStringLiteral("getInt(): Error: value of '") + key
+                                          + QStringLiteral("' is not an integer, ignoring it"));
         return std::nullopt;
     }
     return value;
@@ -102,8 +102,8 @@ bool SettingsKeyValueStore::sync()
     _syncScheduled = false;
     _settings.sync();
     if (_settings.status() != QSettings::NoError) {
-        LoggingService::report(tag, QStringLiteral("sync(): Error: cannot write ") + _settings.fileName()
-                                        + QStringLiteral(", changes are kept in memory for this run"));
+        sinkLog(LogLevel::Error, tag, QStringLiteral("sync(): Error: cannot write ") + _settings.fileName()
+                                          + QStringLiteral(", changes are kept in memory for this run"));
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 BrotherModel::BrotherModel(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("BrotherModel"))
+    , _settingsService(getIt<BrotherSettingsService>())
 {
     // Not waited for: until it ends the model holds no settings.
     initValues();
@@ -15,7 +16,7 @@ BrotherModel::BrotherModel(QObject *parent)
 QCoro::Task<void> BrotherModel::initValues()
 {
     try {
-        BrotherSettings settings = co_await getIt<BrotherSettingsService>().getBrotherSettings();
+        BrotherSettings settings = co_await _settingsService.getBrotherSettings();
         _settings = std::move(settings);
         Q_EMIT settingsChanged();
     } catch (const std::exception &e) {

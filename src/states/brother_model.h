@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/settings/brother_settings.h"
+#include "services/hardware/label_printer_settings_in_use.h"
 #include "services/local/logging_service.h"
 
 #include <QObject>
@@ -8,14 +9,16 @@
 #include <qcoro/qcorotask.h>
 
 // The label printer settings in use. Loads the stored settings once when created.
-class BrotherModel : public QObject, private Loggable
+class BrotherSettingsService;
+
+class BrotherModel : public QObject, public LabelPrinterSettingsInUse, private Loggable
 {
     Q_OBJECT
 public:
     explicit BrotherModel(QObject *parent = nullptr);
 
     // Empty until the stored settings were read (or when they could not be read).
-    const std::optional<BrotherSettings> &settings() const { return _settings; }
+    const std::optional<BrotherSettings> &settings() const override { return _settings; }
     void setSettings(BrotherSettings settings);
 
     QCoro::Task<void> initValues();
@@ -24,5 +27,6 @@ Q_SIGNALS:
     void settingsChanged();
 
 private:
+    BrotherSettingsService &_settingsService;
     std::optional<BrotherSettings> _settings;
 };

@@ -7,6 +7,7 @@
 SilentPrintModel::SilentPrintModel(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("SilentPrintModel"))
+    , _settingsService(getIt<PrintSettingsService>())
 {
     log(QStringLiteral("SettingsModel()"));
     // Not waited for: until it ends the model holds no printer.
@@ -17,7 +18,7 @@ QCoro::Task<void> SilentPrintModel::initValues()
 {
     log(QStringLiteral("initValues()"));
     try {
-        PrintSettings settings = co_await getIt<PrintSettingsService>().getPrintSettings();
+        PrintSettings settings = co_await _settingsService.getPrintSettings();
         _settings = std::move(settings);
         Q_EMIT settingsChanged();
     } catch (const std::exception &e) {
@@ -29,7 +30,7 @@ QCoro::Task<void> SilentPrintModel::initValues()
 void SilentPrintModel::setSettings(PrintSettings settings)
 {
     _settings = settings;
-    save(std::move(settings));
+    startDetached(QStringLiteral("save"), _settingsService.setPrintSettings(std::move(settings)), QStringLiteral("Failed to save print settings"));
     Q_EMIT settingsChanged();
 }
 
@@ -37,14 +38,4 @@ void SilentPrintModel::forgetPrinter()
 {
     _settings.printer.reset();
     Q_EMIT settingsChanged();
-}
-
-QCoro::Task<void> SilentPrintModel::save(PrintSettings settings)
-{
-    try {
-        co_await getIt<PrintSettingsService>().setPrintSettings(std::move(settings));
-    } catch (const std::exception &e) {
-        logError(QStringLiteral("save(): Error: Failed to save print settings"));
-        logError(QStringLiteral("save(): Ex: ") + exceptionText(e));
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/settings/print_settings.h"
+#include "services/hardware/silent_printer_choice.h"
 #include "services/local/logging_service.h"
 
 #include <QObject>
@@ -9,16 +10,18 @@
 
 // The printer chosen for printing without a dialogue. Loads the stored choice when created;
 // setting new settings stores them (not waited for) and notifies.
-class SilentPrintModel : public QObject, private Loggable
+class PrintSettingsService;
+
+class SilentPrintModel : public QObject, public SilentPrinterChoice, private Loggable
 {
     Q_OBJECT
 public:
     explicit SilentPrintModel(QObject *parent = nullptr);
 
-    const PrintSettings &settings() const { return _settings; }
-    void setSettings(PrintSettings settings);
+    const PrintSettings &settings() const override { return _settings; }
+    void setSettings(PrintSettings settings) override;
     // Drops the printer from memory only: the stored choice comes back at the next start.
-    void forgetPrinter();
+    void forgetPrinter() override;
 
     QCoro::Task<void> initValues();
 
@@ -26,7 +29,6 @@ Q_SIGNALS:
     void settingsChanged();
 
 private:
-    QCoro::Task<void> save(PrintSettings settings);
-
+    PrintSettingsService &_settingsService;
     PrintSettings _settings;
 };

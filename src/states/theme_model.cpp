@@ -5,21 +5,10 @@
 #include "di/locator.h"
 #include "base/exceptions.h"
 
-namespace {
-// Started and not waited for: a failure is logged here or nowhere.
-QCoro::Task<void> saveDetached(ThemeMode mode)
-{
-    try {
-        co_await getIt<ThemeService>().saveTheme(mode);
-    } catch (const std::exception &e) {
-        LoggingService::report(QStringLiteral("ThemeModel"), QStringLiteral("setThemeMode(): Ex: ") + exceptionText(e));
-    }
-}
-} // namespace
-
 ThemeModel::ThemeModel(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("ThemeModel"))
+    , _themeService(getIt<ThemeService>())
 {
     log(QStringLiteral("ThemeModel()"));
     initValues();
@@ -29,7 +18,7 @@ QCoro::Task<void> ThemeModel::initValues()
 {
     log(QStringLiteral("initValues()"));
     try {
-        const ThemeMode saved = co_await getIt<ThemeService>().getSavedThemeMode();
+        const ThemeMode saved = co_await _themeService.getSavedThemeMode();
         setMode(saved);
         Q_EMIT themeModeChanged();
         Q_EMIT configChanged();
@@ -46,7 +35,7 @@ void ThemeModel::setThemeMode(const QString &value)
 void ThemeModel::setMode(ThemeMode mode)
 {
     _mode = mode;
-    saveDetached(mode);
+    startDetached(QStringLiteral("setThemeMode"), _themeService.saveTheme(mode));
     Q_EMIT themeModeChanged();
     Q_EMIT configChanged();
 }

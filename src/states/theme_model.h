@@ -41,6 +41,7 @@ Q_SIGNALS:
     void configChanged();
 
 private:
+    ThemeService &_themeService;
     ThemeMode _mode = ThemeMode::system;
     bool _platformDark = false;
 };

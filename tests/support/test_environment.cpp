@@ -5,13 +5,16 @@
 #include "fake_label_printer_driver.h"
 #include "fake_print_system.h"
 #include "fake_server.h"
+#include "fixed_push_token_source.h"
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
 #include "platform/network_http_client.h"
 #include "platform/tls_trust.h"
 #include "recording_http_client.h"
 #include "recording_audio_player.h"
+#include "recording_url_opener.h"
 #include "recording_wake_lock.h"
+#include "scripted_color_scheme_reader.h"
 #include "services/local/logging_service.h"
 
 #include <QDir>
@@ -40,6 +43,9 @@ TestEnvironment::TestEnvironment(Http http)
     locator.registerSingleton<PrintSystem>(std::make_unique<FakePrintSystem>());
     locator.registerSingleton<LabelPrinterDriver>(std::make_unique<FakeLabelPrinterDriver>());
     locator.registerSingleton<WakeLock>(std::make_unique<RecordingWakeLock>());
+    locator.registerSingleton<PushTokenSource>(std::make_unique<FixedPushTokenSource>());
+    locator.registerSingleton<UrlOpener>(std::make_unique<RecordingUrlOpener>());
+    locator.registerSingleton<ColorSchemeReader>(std::make_unique<ScriptedColorSchemeReader>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
     else if (http == Http::Network)

@@ -10,6 +10,8 @@
 DomainBottomFieldModalState::DomainBottomFieldModalState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("DomainBottomFieldModal"))
+    , _domains(getIt<DomainService>())
+    , _navigation(getIt<NavigationService>())
 {
     load();
 }
@@ -26,7 +28,7 @@ QCoro::Task<void> DomainBottomFieldModalState::load()
 {
     QPointer<DomainBottomFieldModalState> self(this);
     try {
-        const QString domain = co_await getIt<DomainService>().getDomain();
+        const QString domain = co_await _domains.getDomain();
         if (self)
             setText(domain.isEmpty() ? productionBaseAddress() : domain);
     } catch (const std::exception &e) {
@@ -38,16 +40,9 @@ QCoro::Task<void> DomainBottomFieldModalState::load()
 void DomainBottomFieldModalState::saveDomain()
 {
     log(QStringLiteral("saveDomain()"));
-    DomainService &domains = getIt<DomainService>();
-    const QString cleaned = domains.cleanInput(_text);
+    const QString cleaned = _domains.cleanInput(_text);
     // Not waited for: the store's in-memory copy changes before this returns.
-    [](QString domain) -> QCoro::Task<void> {
-        try {
-            co_await getIt<DomainService>().setDomain(domain);
-        } catch (const std::exception &e) {
-            LoggingService::report(QStringLiteral("DomainBottomFieldModal"), QStringLiteral("saveDomain(): Ex: ") + exceptionText(e));
-        }
-    }(cleaned);
+    startDetached(QStringLiteral("saveDomain"), _domains.setDomain(cleaned));
     closeModal();
 }
 
@@ -62,5 +57,5 @@ void DomainBottomFieldModalState::closeModal()
 {
     log(QStringLiteral("closeModal()"));
     Q_EMIT closing();
-    getIt<NavigationService>().navigateBack();
+    _navigation.navigateBack();
 }

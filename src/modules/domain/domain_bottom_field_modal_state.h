@@ -6,6 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+class DomainService;
+class NavigationService;
+
 // The server sheet: edits the base address the station talks to.
 class DomainBottomFieldModalState : public QObject, private Loggable
 {
@@ -33,5 +36,7 @@ Q_SIGNALS:
     void closing();
 
 private:
+    DomainService &_domains;
+    NavigationService &_navigation;
     QString _text;
 };

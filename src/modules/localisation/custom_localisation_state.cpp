@@ -16,9 +16,10 @@ int loadGeneration = 0;
 CustomLocalisationState::CustomLocalisationState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("CustomLocalisation"))
-    , _locale(getIt<LocalizationService>().currentLanguageCode())
+    , _l10n(getIt<LocalizationService>())
+    , _locale(_l10n.currentLanguageCode())
 {
-    connect(&getIt<LocalizationService>(), &LocalizationService::localeChangeRequested, this,
+    connect(&_l10n, &LocalizationService::localeChangeRequested, this,
             [this](const QString &text) { switchTo(text); });
 }
 
@@ -45,14 +46,14 @@ AppLocale CustomLocalisationState::startLocale(const std::optional<QString> &rem
     return AppLocale{QStringLiteral("de"), {}, {}};
 }
 
-QCoro::Task<void> CustomLocalisationState::initialise()
+QCoro::Task<void> CustomLocalisationState::initialise(KeyValueStore &store, LocalizationService &l10n)
 {
-    const std::optional<QString> remembered = getIt<KeyValueStore>().getString(LocalizationService::localeKey);
+    const std::optional<QString> remembered = store.getString(LocalizationService::localeKey);
     const AppLocale locale = startLocale(remembered, QLocale::system());
-    co_await loadLocale(locale);
+    co_await loadLocale(locale, l10n);
 }
 
-QCoro::Task<void> CustomLocalisationState::loadLocale(AppLocale locale)
+QCoro::Task<void> CustomLocalisationState::loadLocale(AppLocale locale, LocalizationService &l10n)
 {
     const int generation = ++loadGeneration;
     CustomAssetLoader loader;
@@ -64,16 +65,16 @@ QCoro::Task<void> CustomLocalisationState::loadLocale(AppLocale locale)
     }
     if (generation != loadGeneration)
         co_return; // a later switch has been asked for meanwhile
-    getIt<LocalizationService>().setCurrentTable(locale.languageCode, std::move(table));
+    l10n.setCurrentTable(locale.languageCode, std::move(table));
 }
 
 QCoro::Task<void> CustomLocalisationState::switchTo(QString localeText)
 {
     QPointer<CustomLocalisationState> self(this);
     const AppLocale locale = parseLocaleText(localeText);
-    co_await loadLocale(locale);
+    co_await loadLocale(locale, _l10n);
     if (!self)
         co_return;
-    _locale = getIt<LocalizationService>().currentLanguageCode();
+    _locale = _l10n.currentLanguageCode();
     Q_EMIT localeChanged();
 }

@@ -9,6 +9,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class KeyValueStore;
+class LocalizationService;
+
 // The localisation root: decides the language the application starts in, loads its table through
 // CustomAssetLoader, and switches the table when LocalizationService.setLanguage asks for another
 // locale (every text bound to L10n.revision is looked up again).
@@ -30,14 +33,16 @@ public:
     // "de", "de_AT", "de-AT" → language and country; anything else gives an empty language.
     static AppLocale parseLocaleText(const QString &text);
     // Reads "locale" once and loads the start language's table.
-    static QCoro::Task<void> initialise();
+    static QCoro::Task<void> initialise(KeyValueStore &store, LocalizationService &l10n);
     // Loads the table of a locale and makes it current; of overlapping loads the last asked wins.
-    static QCoro::Task<void> loadLocale(AppLocale locale);
+    static QCoro::Task<void> loadLocale(AppLocale locale, LocalizationService &l10n);
 
 Q_SIGNALS:
     void localeChanged();
 
 private:
     QCoro::Task<void> switchTo(QString localeText);
+
+    LocalizationService &_l10n;
     QString _locale;
 };

@@ -7,8 +7,10 @@
 LanguageModalState::LanguageModalState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("LanguageModal"))
+    , _l10n(getIt<LocalizationService>())
+    , _navigation(getIt<NavigationService>())
 {
-    connect(&getIt<LocalizationService>(), &LocalizationService::tableChanged, this, &LanguageModalState::buttonsChanged);
+    connect(&_l10n, &LocalizationService::tableChanged, this, &LanguageModalState::buttonsChanged);
 }
 
 void LanguageModalState::setLanguageCodes(const QVariantList &codes)
@@ -19,7 +21,7 @@ void LanguageModalState::setLanguageCodes(const QVariantList &codes)
 
 QVariantList LanguageModalState::buttons() const
 {
-    LocalizationService &l10n = getIt<LocalizationService>();
+    const LocalizationService &l10n = _l10n;
     QVariantList result;
     for (const QVariant &entry : _codes) {
         const QString code = entry.isNull() ? QString() : entry.toString();
@@ -36,6 +38,6 @@ QVariantList LanguageModalState::buttons() const
 void LanguageModalState::onPressed(const QString &code)
 {
     log(QStringLiteral("onPressed() language: ") + code);
-    getIt<LocalizationService>().setLanguage(code.isEmpty() ? QStringLiteral("de") : code);
-    getIt<NavigationService>().navigateBack();
+    _l10n.setLanguage(code.isEmpty() ? QStringLiteral("de") : code);
+    _navigation.navigateBack();
 }

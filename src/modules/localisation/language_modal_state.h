@@ -6,6 +6,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class LocalizationService;
+class NavigationService;
+
 // The language sheet: one button per offered language that the station supports, the current one
 // marked.
 class LanguageModalState : public QObject, private Loggable
@@ -29,5 +32,7 @@ Q_SIGNALS:
     void buttonsChanged();
 
 private:
+    LocalizationService &_l10n;
+    NavigationService &_navigation;
     QVariantList _codes;
 };

@@ -6,24 +6,26 @@
 
 SilentPrinterSelectorState::SilentPrinterSelectorState(QObject *parent)
     : QObject(parent)
+    , _model(getIt<SilentPrintModel>())
+    , _l10n(getIt<LocalizationService>())
 {
-    connect(&getIt<SilentPrintModel>(), &SilentPrintModel::settingsChanged, this, &SilentPrinterSelectorState::changed);
+    connect(&_model, &SilentPrintModel::settingsChanged, this, &SilentPrinterSelectorState::changed);
 }
 
 bool SilentPrinterSelectorState::hasPrinter() const
 {
-    const auto &printer = getIt<SilentPrintModel>().settings().printer;
+    const auto &printer = _model.settings().printer;
     return printer && !printer->name.isEmpty();
 }
 
 QString SilentPrinterSelectorState::label() const
 {
     if (hasPrinter())
-        return getIt<SilentPrintModel>().settings().printer->name;
-    return getIt<LocalizationService>().translate(QStringLiteral("SETTINGS.SELECT_SILENT_PRINTER_BUTTON"));
+        return _model.settings().printer->name;
+    return _l10n.translate(QStringLiteral("SETTINGS.SELECT_SILENT_PRINTER_BUTTON"));
 }
 
 QString SilentPrinterSelectorState::helpText() const
 {
-    return getIt<LocalizationService>().translate(QStringLiteral("SETTINGS.SILENT_PRINT_INFO")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return _l10n.translate(QStringLiteral("SETTINGS.SILENT_PRINT_INFO")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }

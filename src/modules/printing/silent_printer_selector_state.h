@@ -4,6 +4,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class LocalizationService;
+class SilentPrintModel;
+
 // What the silent printer button shows: the chosen printer's name, or the translated call to
 // choose one; and the help text. Follows the shared silent print settings.
 class SilentPrinterSelectorState : public QObject
@@ -23,4 +26,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    SilentPrintModel &_model;
+    LocalizationService &_l10n;
 };

@@ -77,6 +77,11 @@ CustomAuthRouterState::CustomAuthRouterState(QObject *parent)
     , Loggable(QStringLiteral("CustomAuthRouter"))
     , _routerModel(getIt<RouterModel>())
     , _navigation(getIt<NavigationService>())
+    , _auth(getIt<AuthService>())
+    , _kiosk(getIt<KioskModel>())
+    , _search(getIt<SearchModel>())
+    , _clientCards(getIt<ClientCardModel>())
+    , _clientCardSettings(getIt<ClientCardSettingsService>())
 {
     getLoginStatus();
     subscribeToAuthEvent();
@@ -174,7 +179,7 @@ QCoro::Task<void> CustomAuthRouterState::getLoginStatus()
     setStatus(false, _signedIn);
     bool loggedIn = false;
     try {
-        AuthService &auth = getIt<AuthService>();
+        AuthService &auth = _auth;
         const AuthToken token = co_await auth.getAuthTokenFromLocalStorage();
         loggedIn = auth.isLoggedIn(token);
     } catch (const std::exception &e) {
@@ -205,7 +210,7 @@ QCoro::Task<void> CustomAuthRouterState::clearLoginStatus()
 void CustomAuthRouterState::subscribeToAuthEvent()
 {
     log(QStringLiteral("subscribeToAuthEvent()"));
-    connect(&getIt<AuthService>(), &AuthService::authStream, this, [this](bool signedIn) {
+    connect(&_auth, &AuthService::authStream, this, [this](bool signedIn) {
         log(QStringLiteral("subscribeToAuthEvent(): handleAuthEvent: ") + (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
         if (signedIn)
             getLoginStatus();
@@ -217,7 +222,7 @@ void CustomAuthRouterState::subscribeToAuthEvent()
 void CustomAuthRouterState::subscribeToKioskEvent()
 {
     log(QStringLiteral("subscribeToKioskEvent()"));
-    if (!getIt<KioskModel>().enabled())
+    if (!_kiosk.enabled())
         return;
     _kioskMark = true;
     _navigation.navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/kiosk"));
@@ -245,14 +250,12 @@ void CustomAuthRouterState::eventSelected(const QString &selector, const QString
 {
     const bool chosen = !eventId.isEmpty();
     if (selector == u"search") {
-        SearchModel &search = getIt<SearchModel>();
-        search.setEventId(chosen ? eventId : QString());
-        search.setEventName(chosen ? eventName : QString());
+        _search.setEventId(chosen ? eventId : QString());
+        _search.setEventName(chosen ? eventName : QString());
     } else if (selector == u"settings") {
-        ClientCardModel &cards = getIt<ClientCardModel>();
-        cards.setEventId(chosen ? eventId : QString());
-        cards.setEventName(chosen ? eventName : QString());
-        saveClientCardSettings(cards.eventName());
+        _clientCards.setEventId(chosen ? eventId : QString());
+        _clientCards.setEventName(chosen ? eventName : QString());
+        saveClientCardSettings(_clientCards.eventName());
     }
     _navigation.navigateBack();
 }
@@ -260,16 +263,8 @@ void CustomAuthRouterState::eventSelected(const QString &selector, const QString
 void CustomAuthRouterState::saveClientCardSettings(const QString &eventName)
 {
     log(QStringLiteral("saveClientCardSettings(): event: ") + eventName);
-    ClientCardModel &cards = getIt<ClientCardModel>();
-    ClientCardSettings settings{cards.eventId(), cards.eventName()};
-    // Started and not waited for; its failure is logged here.
-    [](ClientCardSettings s) -> QCoro::Task<void> {
-        try {
-            co_await getIt<ClientCardSettingsService>().setClientCardSettings(s);
-        } catch (const std::exception &e) {
-            LoggingService::report(QStringLiteral("CustomAuthRouter"), QStringLiteral("saveClientCardSettings(): Ex: ") + exceptionText(e));
-        }
-    }(settings);
+    ClientCardSettings settings{_clientCards.eventId(), _clientCards.eventName()};
+    startDetached(QStringLiteral("saveClientCardSettings"), _clientCardSettings.setClientCardSettings(settings));
 }
 
 void CustomAuthRouterState::confirmDialogueAnswered(bool yes)

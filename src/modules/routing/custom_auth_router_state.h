@@ -11,7 +11,12 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class AuthService;
+class ClientCardModel;
+class ClientCardSettingsService;
+class KioskModel;
 class RouterModel;
+class SearchModel;
 
 // The router: decides the screen for each route name, follows the sign-in event, and carries out
 // the navigation service's requests on its navigator (a StackView in CustomAuthRouter.qml).
@@ -85,6 +90,11 @@ private:
 
     RouterModel &_routerModel;
     NavigationService &_navigation;
+    AuthService &_auth;
+    KioskModel &_kiosk;
+    SearchModel &_search;
+    ClientCardModel &_clientCards;
+    ClientCardSettingsService &_clientCardSettings;
     bool _statusKnown = false;
     bool _signedIn = false;
     bool _kioskMark = false;

@@ -7,6 +7,7 @@
 CustomNavbarState::CustomNavbarState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("CustomNavbar"))
+    , _navigation(getIt<NavigationService>())
 {
     getCurrentIndex();
     connect(&getIt<RouterModel>(), &RouterModel::currentRouteChanged, this, &CustomNavbarState::getCurrentIndex);
@@ -23,7 +24,7 @@ int CustomNavbarState::indexForRoute(const QString &route)
 
 void CustomNavbarState::getCurrentIndex()
 {
-    const QString route = getIt<NavigationService>().getCurrentRoute();
+    const QString route = _navigation.getCurrentRoute();
     log(QStringLiteral("getCurrentIndex(): ") + route);
     const int index = indexForRoute(route);
     if (index != _currentIndex) {
@@ -35,17 +36,17 @@ void CustomNavbarState::getCurrentIndex()
 void CustomNavbarState::onSearchPressed()
 {
     log(QStringLiteral("onSearchPressed()"));
-    getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/search"));
+    _navigation.navigateToNamedRoute(QStringLiteral("/search"));
 }
 
 void CustomNavbarState::onCheckinPressed()
 {
     log(QStringLiteral("onCheckinPressed()"));
-    getIt<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/"));
+    _navigation.navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/"));
 }
 
 void CustomNavbarState::onMorePressed()
 {
     log(QStringLiteral("onMorePressed()"));
-    getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/menu"));
+    _navigation.navigateToNamedRoute(QStringLiteral("/menu"));
 }

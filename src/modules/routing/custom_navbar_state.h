@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class NavigationService;
+
 // The navigation bar below the framed pages: search, check-in, more.
 class CustomNavbarState : public QObject, private Loggable
 {
@@ -27,5 +29,7 @@ Q_SIGNALS:
 
 private:
     void getCurrentIndex();
+
+    NavigationService &_navigation;
     int _currentIndex = 1;
 };

@@ -5,38 +5,44 @@
 #include "services/local/navigation_service.h"
 
 namespace {
-CustomAuthRouterState *router()
+CustomAuthRouterState *router(const NavigationService &navigation)
 {
-    return dynamic_cast<CustomAuthRouterState *>(getIt<NavigationService>().navigator());
+    return dynamic_cast<CustomAuthRouterState *>(navigation.navigator());
 }
 } // namespace
+
+NavigationBridge::NavigationBridge(QObject *parent)
+    : QObject(parent)
+    , _navigation(getIt<NavigationService>())
+{
+}
 
 void NavigationBridge::navigateToNamedRoute(const QString &route, const QVariant &argument)
 {
     if (argument.isValid() && !argument.isNull())
-        getIt<NavigationService>().navigateToNamedRoute(route, argument.toString());
+        _navigation.navigateToNamedRoute(route, argument.toString());
     else
-        getIt<NavigationService>().navigateToNamedRoute(route);
+        _navigation.navigateToNamedRoute(route);
 }
 
 void NavigationBridge::navigateToNamedRouteAndRemoveAllPreviousRoutes(const QString &route)
 {
-    getIt<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes(route);
+    _navigation.navigateToNamedRouteAndRemoveAllPreviousRoutes(route);
 }
 
 void NavigationBridge::navigateBack()
 {
-    getIt<NavigationService>().navigateBack();
+    _navigation.navigateBack();
 }
 
 void NavigationBridge::sheetOpened(QObject *sheet)
 {
-    if (CustomAuthRouterState *r = router())
+    if (CustomAuthRouterState *r = router(_navigation))
         r->sheetOpened(sheet);
 }
 
 void NavigationBridge::sheetClosed(QObject *sheet)
 {
-    if (CustomAuthRouterState *r = router())
+    if (CustomAuthRouterState *r = router(_navigation))
         r->sheetClosed(sheet);
 }

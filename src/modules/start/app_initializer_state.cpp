@@ -3,6 +3,8 @@
 #include "di/locator.h"
 #include "modules/localisation/custom_localisation_state.h"
 #include "base/exceptions.h"
+#include "platform/key_value_store.h"
+#include "services/quorvel/localization_service.h"
 #include "services/quorvel/auth_service.h"
 
 #include <QPointer>
@@ -11,6 +13,8 @@ AppInitializerState::AppInitializerState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("AppInitializer"))
     , _auth(getIt<AuthService>())
+    , _store(getIt<KeyValueStore>())
+    , _l10n(getIt<LocalizationService>())
 {
     _initApp();
 }
@@ -18,6 +22,8 @@ AppInitializerState::AppInitializerState(QObject *parent)
 QCoro::Task<AppInitializerState::State> AppInitializerState::_initializeApp()
 {
     log(QStringLiteral("_initializeApp()"));
+    KeyValueStore &store = _store;
+    LocalizationService &l10n = _l10n;
     const bool reachable = co_await _auth.testInternet();
     try {
         co_await _auth.checkTokenValidity();
@@ -27,7 +33,7 @@ QCoro::Task<AppInitializerState::State> AppInitializerState::_initializeApp()
     }
     if (!reachable)
         co_return State::Offline;
-    co_await CustomLocalisationState::initialise();
+    co_await CustomLocalisationState::initialise(store, l10n);
     log(QStringLiteral("_initializeApp(): Ready!"));
     co_return State::Ready;
 }

@@ -7,6 +7,8 @@
 #include <qcoro/qcorotask.h>
 
 class AuthService;
+class KeyValueStore;
+class LocalizationService;
 
 // The start screen: checks that the server answers and the stored sign-in, loads the start
 // language, then shows the application (ready) or the "No Internet" page (offline).
@@ -38,6 +40,8 @@ private:
     QCoro::Task<void> _initApp();
 
     AuthService &_auth;
+    KeyValueStore &_store;
+    LocalizationService &_l10n;
     State _state = State::Checking;
     bool _attempting = false;
 };

@@ -2,15 +2,15 @@
 
 #include "services/local/logging_service.h"
 
-#include <QDBusVariant>
 #include <QObject>
 #include <optional>
 #include <QtQml/qqmlregistration.h>
 
+class ColorSchemeReader;
 class ThemeModel;
 
 // Watches the desktop's light/dark preference and the application's lifecycle. The preference
-// comes from the desktop portal's colour-scheme setting where one answers, else from the
+// comes from the desktop's colour-scheme setting where the desktop answers, else from the
 // application palette. In system mode a change hides the application for one second and builds it
 // afresh with the new palette.
 class ThemeObserverState : public QObject, private Loggable
@@ -34,9 +34,6 @@ public:
     static std::optional<bool> darkFromPortalValue(uint value);
     static bool paletteIsDark();
 
-private Q_SLOTS:
-    void onPortalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -44,11 +41,11 @@ Q_SIGNALS:
     void appShownChanged();
 
 private:
-    void readPortal();
     void onPortalValue(uint value);
     void showAppWithDelay();
 
     ThemeModel &_model;
+    ColorSchemeReader &_colorScheme;
     bool _appShown = true;
     bool _portalAnswers = false;
 };

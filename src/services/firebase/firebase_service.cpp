@@ -1,6 +1,7 @@
 #include "firebase_service.h"
 
 #include "di/locator.h"
+#include "platform/push_token_source.h"
 #include "services/firebase/device_registration_api_service.h"
 #include "services/settings/scanner_settings_service.h"
 
@@ -14,14 +15,16 @@ QString tokenTrace(const std::optional<QString> &token)
 
 FirebaseService::FirebaseService()
     : Loggable(QStringLiteral("FirebaseService"))
-    , _tokenSource(std::make_unique<DesktopPushTokenSource>())
+    , _tokenSource(getIt<PushTokenSource>())
+    , _registration(getIt<DeviceRegistrationApiService>())
+    , _settings(getIt<ScannerSettingsService>())
 {
 }
 
 QCoro::Task<void> FirebaseService::initNotifications()
 {
     log(QStringLiteral("initNotifications()"));
-    const std::optional<QString> token = co_await _tokenSource->getToken();
+    const std::optional<QString> token = co_await _tokenSource.getToken();
     log(QStringLiteral("initNotifications(): FirebaseCloudMessagingToken: ") + tokenTrace(token));
     if (!token)
         co_return;
@@ -32,14 +35,13 @@ QCoro::Task<void> FirebaseService::initNotifications()
 QCoro::Task<void> FirebaseService::disableNotifications()
 {
     log(QStringLiteral("disableNotifications()"));
-    const std::optional<QString> token = co_await _tokenSource->getToken();
+    const std::optional<QString> token = co_await _tokenSource.getToken();
     log(QStringLiteral("disableNotifications(): FirebaseCloudMessagingToken: ") + tokenTrace(token));
     if (!token)
         co_return;
-    const HttpResponse response = co_await getIt<DeviceRegistrationApiService>().sendDeviceUnregistrationRequest(*token);
+    const HttpResponse response = co_await _registration.sendDeviceUnregistrationRequest(*token);
     log(QStringLiteral("disableNotifications(): UnregistrationStatus: ") + QString::number(response.statusCode));
-    ScannerSettingsService &settings = getIt<ScannerSettingsService>();
-    ScannerSettings current = co_await settings.getScannerSettings();
+    ScannerSettings current = co_await _settings.getScannerSettings();
     current.notificationMode = NotificationMode::disabled;
-    co_await settings.setScannerSettings(current);
+    co_await _settings.setScannerSettings(current);
 }

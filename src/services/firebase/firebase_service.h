@@ -1,12 +1,12 @@
 #pragma once
 
-#include "services/firebase/push_token_source.h"
 #include "services/local/logging_service.h"
 
-#include <memory>
 #include <qcoro/qcorotask.h>
 
 class DeviceRegistrationApiService;
+class PushTokenSource;
+class ScannerSettingsService;
 
 // Switches push notifications on and off. Only Android and iOS issue a device token; on the
 // desktop both operations write their trace lines and send nothing. Neither catches failures.
@@ -20,9 +20,8 @@ public:
     // disabled. Without one nothing is sent and the settings are not touched.
     QCoro::Task<void> disableNotifications();
 
-    // For platforms (and tests) whose push service issues a token.
-    void setTokenSource(std::unique_ptr<PushTokenSource> source) { _tokenSource = std::move(source); }
-
 private:
-    std::unique_ptr<PushTokenSource> _tokenSource;
+    PushTokenSource &_tokenSource;
+    DeviceRegistrationApiService &_registration;
+    ScannerSettingsService &_settings;
 };

@@ -3,10 +3,10 @@
 #include "di/locator.h"
 #include "entities/settings/brother_settings.h"
 #include "base/exceptions.h"
+#include "services/hardware/label_printer_settings_in_use.h"
 #include "services/local/pdf_service.h"
 #include "services/local/permission_service.h"
 #include "services/local/snackbar_service.h"
-#include "states/brother_model.h"
 
 #include <chrono>
 #include <QDir>
@@ -32,6 +32,9 @@ BrotherService::BrotherService()
     : Loggable(QStringLiteral("BrotherService"))
     , _driver(getIt<LabelPrinterDriver>())
     , _snackbar(getIt<SnackbarService>())
+    , _permissions(getIt<PermissionService>())
+    , _pdf(getIt<PdfService>())
+    , _settingsInUse(getIt<LabelPrinterSettingsInUse>())
 {
 }
 
@@ -60,7 +63,7 @@ QCoro::Task<LabelPrinterSettings> BrotherService::getNetPrinters(LabelPrinterSet
 QCoro::Task<LabelPrinterSettings> BrotherService::getBluetoothPrinters(LabelPrinterSettings record, BrotherSettings settings)
 {
     try {
-        if (!co_await getIt<PermissionService>().getBluetoothPermissions())
+        if (!co_await _permissions.getBluetoothPermissions())
             throw StationException(QStringLiteral("Missing permissions for bluetooth"));
         const QStringList models{settings.model.displayName()};
         const QList<BluetoothLabelPrinter> printers = co_await _driver.bluetoothPrinters(models);
@@ -91,9 +94,9 @@ QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)
     QString tempPath;
     try {
         printer = _driver.newPrinter();
-        const BrotherSettings settings = getIt<BrotherModel>().settings().value_or(BrotherSettings());
+        const BrotherSettings settings = _settingsInUse.settings().value_or(BrotherSettings());
         LabelPrinterSettings record;
-        if (getIt<BrotherModel>().settings()) {
+        if (_settingsInUse.settings()) {
             record.printMode = settings.printMode;
             record.autoCut = settings.autoCut;
             record.port = settings.connectionTyp;
@@ -128,7 +131,7 @@ QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)
         log(QStringLiteral("printUsingBrother(): connected: ") + (answer ? QStringLiteral("true") : QStringLiteral("false")));
         _snackbar.showSnackBar(QStringLiteral("Druckauftrag verschickt!"));
 
-        const int pages = co_await getIt<PdfService>().getPdfPageCount(tempPath);
+        const int pages = co_await _pdf.getPdfPageCount(tempPath);
         for (int page = 1; page <= pages; ++page) {
             const LabelPrintStatus status = co_await printer->printPdfFile(tempPath, page);
             log(QStringLiteral("printUsingBrother(): printed page ") + QString::number(page) + QStringLiteral(": ") + status.errorCode);

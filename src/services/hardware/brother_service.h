@@ -8,10 +8,13 @@
 
 struct BrotherSettings;
 class LabelPrinterDriver;
+class LabelPrinterSettingsInUse;
+class PdfService;
+class PermissionService;
 class SnackbarService;
 
 // Prints PDFs page by page on a label printer through the label printer driver, with the settings
-// of BrotherModel. Tells the user the outcome itself.
+// in use. Tells the user the outcome itself.
 class BrotherService : private Loggable
 {
 public:
@@ -27,4 +30,7 @@ public:
 private:
     LabelPrinterDriver &_driver;
     SnackbarService &_snackbar;
+    PermissionService &_permissions;
+    PdfService &_pdf;
+    LabelPrinterSettingsInUse &_settingsInUse;
 };

@@ -7,7 +7,7 @@
 #include "services/local/auth_token_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
-#include "states/silent_print_model.h"
+#include "services/hardware/silent_printer_choice.h"
 
 #include <algorithm>
 
@@ -39,6 +39,8 @@ PrintService::PrintService()
     , _snackbar(getIt<SnackbarService>())
     , _scannerSettings(getIt<ScannerSettingsService>())
     , _printSystem(getIt<PrintSystem>())
+    , _silentPrinter(getIt<SilentPrinterChoice>())
+    , _brother(getIt<BrotherService>())
 {
 }
 
@@ -139,8 +141,7 @@ QCoro::Task<void> PrintService::printUsingOSDefault(QByteArray bytes)
 QCoro::Task<void> PrintService::printUsingSilent(QByteArray bytes)
 {
     try {
-        SilentPrintModel &model = getIt<SilentPrintModel>();
-        const PrintSettings settings = model.settings();
+        const PrintSettings settings = _silentPrinter.settings();
         if (!settings.printer) {
             log(QStringLiteral("printPdfBytes(): No printer in print settings"));
             _snackbar.showSnackBar(QStringLiteral("Kein Drucker gewählt!"), true);
@@ -152,7 +153,7 @@ QCoro::Task<void> PrintService::printUsingSilent(QByteArray bytes)
         if (!listed) {
             log(QStringLiteral("printPdfBytes(): Printer no longer available"));
             _snackbar.showSnackBar(QStringLiteral("Drucker ist nicht mehr Verfügbar!"), true);
-            model.forgetPrinter();
+            _silentPrinter.forgetPrinter();
             co_return;
         }
         _snackbar.showSnackBar(QStringLiteral("Sende an Drucker!"));
@@ -180,7 +181,7 @@ QCoro::Task<void> PrintService::printUsingShare(QByteArray bytes)
 
 QCoro::Task<void> PrintService::printUsingBrother(QByteArray bytes)
 {
-    co_await getIt<BrotherService>().printPDF(bytes);
+    co_await _brother.printPDF(bytes);
 }
 
 QCoro::Task<void> PrintService::pickSilentPrinter(QObject *screen)
@@ -191,9 +192,8 @@ QCoro::Task<void> PrintService::pickSilentPrinter(QObject *screen)
         co_return;
     }
     log(QStringLiteral("pickSilentPrinter(): ") + chosen->toString());
-    SilentPrintModel &model = getIt<SilentPrintModel>();
     PrintSettings settings;
     settings.printer = chosen;
-    settings.printLandscape = model.settings().printLandscape;
-    model.setSettings(settings);
+    settings.printLandscape = _silentPrinter.settings().printLandscape;
+    _silentPrinter.setSettings(settings);
 }

@@ -11,7 +11,7 @@ class AuthTokenService;
 class BrotherService;
 class PrintSystem;
 class ScannerSettingsService;
-class SilentPrintModel;
+class SilentPrinterChoice;
 class SnackbarService;
 
 // Name tags and tickets fetched as PDF and printed the way the check-in settings say: through the
@@ -48,5 +48,7 @@ private:
     SnackbarService &_snackbar;
     ScannerSettingsService &_scannerSettings;
     PrintSystem &_printSystem;
+    SilentPrinterChoice &_silentPrinter;
+    BrotherService &_brother;
     bool _printing = false;
 };

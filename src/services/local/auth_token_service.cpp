@@ -20,6 +20,8 @@ AuthTokenService::AuthTokenService()
     : Loggable(QStringLiteral("AuthTokenService"))
     , _settings(getIt<KeyValueStore>())
     , _credentials(getIt<CredentialStore>())
+    , _l10n(getIt<LocalizationService>())
+    , _snackbar(getIt<SnackbarService>())
 {
     connect(&_credentials, &CredentialStore::persistenceUnavailable, this, &AuthTokenService::onPersistenceUnavailable);
 }
@@ -31,13 +33,10 @@ void AuthTokenService::onPersistenceUnavailable(const QString &reason)
     _persistenceNoticeShown = true;
     logError(QStringLiteral("persistenceUnavailable(): Error: sign-in kept in memory only: ") + reason);
     QString text = notPersistentText;
-    if (Locator::instance().isRegistered<LocalizationService>()) {
-        const QString translated = getIt<LocalizationService>().translate(notPersistentKey);
-        if (translated != notPersistentKey)
-            text = translated;
-    }
-    if (Locator::instance().isRegistered<SnackbarService>())
-        getIt<SnackbarService>().showSnackBar(text);
+    const QString translated = _l10n.translate(notPersistentKey);
+    if (translated != notPersistentKey)
+        text = translated;
+    _snackbar.showSnackBar(text);
 }
 
 QCoro::Task<void> AuthTokenService::ensureSecretsMoved()

@@ -8,6 +8,8 @@
 
 class CredentialStore;
 class KeyValueStore;
+class LocalizationService;
+class SnackbarService;
 
 // The stored token: the two token texts in the credential store, "expires_in" and
 // "expiration_date" in the settings store.
@@ -40,6 +42,8 @@ private:
 
     KeyValueStore &_settings;
     CredentialStore &_credentials;
+    LocalizationService &_l10n;
+    SnackbarService &_snackbar;
     enum class Migration { Pending, Running, Done };
     Migration _migration = Migration::Pending;
     bool _persistenceNoticeShown = false;

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 
 namespace {
@@ -78,7 +79,10 @@ LoggingService::LoggingService(QString logFilePath, QString documentsDir)
         _documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-LoggingService::~LoggingService() = default;
+LoggingService::~LoggingService()
+{
+    removeLogSink(this);
+}
 
 QString LoggingService::logDirectory() const
 {
@@ -93,6 +97,14 @@ void LoggingService::info(const QString &tag, const QString &message)
 void LoggingService::error(const QString &tag, const QString &message)
 {
     write(LogLevel::Error, QLatin1Char('[') + tag + QStringLiteral("]: ") + message);
+}
+
+void LoggingService::write(LogLevel level, const QString &tag, const QString &message)
+{
+    if (level == LogLevel::Info)
+        info(tag, message);
+    else
+        error(tag, message);
 }
 
 void LoggingService::write(LogLevel level, const QString &text)
@@ -126,6 +138,7 @@ QCoro::Task<bool> LoggingService::initLogger()
     LogFileOutput *output = co_await getFileOutput();
     if (!_engine)
         _engine.reset(new Engine{CustomAlwaysLogFilter{}, CustomPrinter(output)});
+    installLogSink(this);
     write(LogLevel::Info, QStringLiteral("[LogginService]: initLogger(): initialized logger"));
     write(LogLevel::Info, QStringLiteral("[LogginService]: initLogger(): logging to file: ") + _logFilePath);
     co_return output->isOpen();
@@ -176,11 +189,7 @@ QCoro::Task<void> LoggingService::deleteOutdatedLogs()
 
 void LoggingService::report(const QString &tag, const QString &message)
 {
-    Locator &locator = Locator::instance();
-    if (locator.isCreated<LoggingService>() && locator.get<LoggingService>().isInitialized())
-        locator.get<LoggingService>().error(tag, message);
-    else
-        toStderr(QLatin1Char('[') + tag + QStringLiteral("]: ") + message);
+    sinkLog(LogLevel::Error, tag, message);
 }
 
 Loggable::Loggable(QString tag)
@@ -200,7 +209,7 @@ void Loggable::logError(const QString &message) const
 }
 
 namespace {
-QCoro::Task<void> runLogged(LoggingService *logging, QString tag, QString operation, QCoro::Task<void> task, QString what)
+QCoro::Task<void> runLogged(std::function<void(const QString &)> logError, QString operation, QCoro::Task<void> task, QString what)
 {
     QString failure;
     try {
@@ -211,17 +220,19 @@ QCoro::Task<void> runLogged(LoggingService *logging, QString tag, QString operat
     } catch (...) {
         failure = QStringLiteral("unknown failure");
     }
-    logging->error(tag, operation + QStringLiteral("(): Error: ") + what);
-    logging->error(tag, operation + QStringLiteral("(): Ex: ") + failure);
+    logError(operation + QStringLiteral("(): Error: ") + what);
+    logError(operation + QStringLiteral("(): Ex: ") + failure);
 }
 } // namespace
 
 void startDetached(QString tag, QString operation, QCoro::Task<void> task, QString what)
 {
-    runLogged(&getIt<LoggingService>(), std::move(tag), std::move(operation), std::move(task), std::move(what));
+    // Through the sink, which the logging service is once it is set up: no lookup at the call.
+    runLogged([tag](const QString &line) { sinkLog(LogLevel::Error, tag, line); }, std::move(operation), std::move(task), std::move(what));
 }
 
 void Loggable::startDetached(QString operation, QCoro::Task<void> task, QString what) const
 {
-    runLogged(_logging, _tag, std::move(operation), std::move(task), std::move(what));
+    runLogged([logging = _logging, tag = _tag](const QString &line) { logging->error(tag, line); }, std::move(operation), std::move(task),
+              std::move(what));
 }

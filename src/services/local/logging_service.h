@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/log_sink.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <memory>
 #include <qcoro/qcorotask.h>
-
-enum class LogLevel { Info, Error };
 
 struct LogEvent
 {
@@ -54,13 +54,13 @@ private:
 };
 
 // The one logging service of the process. Lines logged before initLogger has completed are
-// dropped. Logging never throws into its caller.
-class LoggingService
+// dropped. Logging never throws into its caller. Once initialised it is the platform's log sink.
+class LoggingService : private LogSink
 {
 public:
     // An empty documents directory means the user's documents folder.
     explicit LoggingService(QString logFilePath = {}, QString documentsDir = {});
-    ~LoggingService();
+    ~LoggingService() override;
 
     void info(const QString &tag, const QString &message);
     void error(const QString &tag, const QString &message);
@@ -73,8 +73,8 @@ public:
     QString logDirectory() const;
     bool isInitialized() const { return _engine != nullptr; }
 
-    // For code below the services (platform layers): an error line through the registry's
-    // logging service when it exists, else straight to stderr.
+    // For code that may outlive its object: an error line through the initialised logging
+    // service, else straight to stderr.
     static void report(const QString &tag, const QString &message);
 
 private:
@@ -85,6 +85,7 @@ private:
     };
 
     void write(LogLevel level, const QString &text);
+    void write(LogLevel level, const QString &tag, const QString &message) override;
 
     QString _documentsDir;
     QString _logFilePath;
@@ -95,7 +96,8 @@ private:
 // Starts a task that nobody awaits. QCoro swallows an exception that escapes such a task without a
 // trace, so a failure is logged here under `tag` as "<operation>(): Error: <what>" and
 // "<operation>(): Ex: <the exception's text>", and goes no further. The task keeps running after
-// its starter is gone; the logging service outlives every task.
+// its starter is gone; the logging service outlives every task. The lines go through the log sink
+// (stderr until logging is set up).
 void startDetached(QString tag, QString operation, QCoro::Task<void> task, QString what = QStringLiteral("not finished"));
 
 // Gives a class the two conveniences log() and logError(), tagged with the class's name, and

@@ -1,12 +1,13 @@
 #include "navigation_service.h"
 
 #include "di/locator.h"
-#include "states/router_model.h"
+#include "services/local/route_state.h"
 
 #include <QTimer>
 
 NavigationService::NavigationService()
     : Loggable(QStringLiteral("NavigationService"))
+    , _route(getIt<RouteState>())
 {
 }
 
@@ -56,10 +57,9 @@ void NavigationService::navigateToNamedRouteAndRemoveAllPreviousRoutes(const QSt
 void NavigationService::replaceAllWithRetry(const QString &route)
 {
     log(QStringLiteral("navigateToNamedRouteAndRemoveAllPreviousRoutes(): ") + route);
-    RouterModel &router = getIt<RouterModel>();
-    if (router.currentRoute() == u"/details" && !router.detailActionExecuted() && _navigator) {
+    if (_route.currentRoute() == u"/details" && !_route.detailActionExecuted() && _navigator) {
         _showConfirmDialogue([this, route] {
-            getIt<RouterModel>().setDetailActionExecuted(true);
+            _route.setDetailActionExecuted(true);
             replaceAllWithRetry(route);
         });
         return;
@@ -91,7 +91,7 @@ void NavigationService::backWithRetry()
     _retryCounter = 0;
     if (_navigator->canPop()) {
         _navigator->popRoute();
-        getIt<RouterModel>().setCurrentRoute(QString());
+        _route.setCurrentRoute(QString());
     } else {
         _navigator->replaceAllRoutes(QStringLiteral("/"));
     }
@@ -105,5 +105,5 @@ void NavigationService::_showConfirmDialogue(std::function<void()> onConfirm)
 QString NavigationService::getCurrentRoute()
 {
     log(QStringLiteral("getCurrentRoute()"));
-    return getIt<RouterModel>().currentRoute();
+    return _route.currentRoute();
 }

@@ -25,6 +25,8 @@ public:
 // The one way services and screens change the screen. Every call is announced by its request
 // signal; the attached navigator carries it out. Without a navigator a request is tried again
 // 200 ms later, at most 5 times in all (one counter shared by every request).
+class RouteState;
+
 class NavigationService : public QObject, private Loggable
 {
     Q_OBJECT
@@ -62,6 +64,7 @@ private:
     void retry(std::function<void()> again);
     void _showConfirmDialogue(std::function<void()> onConfirm);
 
+    RouteState &_route;
     Navigator *_navigator = nullptr;
     int _retryCounter = 0;
 };

@@ -15,6 +15,7 @@ AccountService::AccountService()
     , _snackbar(getIt<SnackbarService>())
     , _agencySettings(getIt<AgencySettingsService>())
     , _clientCardSettings(getIt<ClientCardSettingsService>())
+    , _l10n(getIt<LocalizationService>())
 {
 }
 
@@ -36,7 +37,7 @@ QCoro::Task<QList<Account>> AccountService::getAccounts()
         // A record of the wrong shape is caught here too: the selector only needs an empty list.
         logError(QStringLiteral("getAccounts(): Error: Failed to get accounts!"));
         logError(QStringLiteral("getAccounts(): Ex: ") + exceptionText(e));
-        _snackbar.showSnackBar(getIt<LocalizationService>().translate(QStringLiteral("ACCOUNT.ERROR.NOT_LOADING")), true);
+        _snackbar.showSnackBar(_l10n.translate(QStringLiteral("ACCOUNT.ERROR.NOT_LOADING")), true);
         co_return {};
     }
 }
@@ -52,7 +53,7 @@ QCoro::Task<std::optional<UserInfo>> AccountService::getCurrentAccount()
     } catch (const std::exception &e) {
         logError(QStringLiteral("getCurrentAccount(): Error: Failed to get UserInfo!"));
         logError(QStringLiteral("getCurrentAccount(): Ex: ") + exceptionText(e));
-        _snackbar.showSnackBar(getIt<LocalizationService>().translate(QStringLiteral("ACCOUNT.ERROR.NOT_LOADING_CURRENT")), true);
+        _snackbar.showSnackBar(_l10n.translate(QStringLiteral("ACCOUNT.ERROR.NOT_LOADING_CURRENT")), true);
         co_return std::nullopt;
     }
 }
@@ -81,6 +82,6 @@ QCoro::Task<void> AccountService::setAccount(QString accountId)
     } catch (const std::exception &e) {
         logError(QStringLiteral("setAccount(): Error: Failed to switch account!"));
         logError(QStringLiteral("setAccount(): Ex: ") + exceptionText(e));
-        _snackbar.showSnackBar(getIt<LocalizationService>().translate(QStringLiteral("ACCOUNT.ERROR.COULD_NOT_SWITCH")), true);
+        _snackbar.showSnackBar(_l10n.translate(QStringLiteral("ACCOUNT.ERROR.COULD_NOT_SWITCH")), true);
     }
 }

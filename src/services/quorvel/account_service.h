@@ -10,6 +10,7 @@
 class AccountApiService;
 class AgencySettingsService;
 class ClientCardSettingsService;
+class LocalizationService;
 class SnackbarService;
 
 // Account list and selection. None of the operations fails: failures end in a notice and a
@@ -31,4 +32,5 @@ private:
     SnackbarService &_snackbar;
     AgencySettingsService &_agencySettings;
     ClientCardSettingsService &_clientCardSettings;
+    LocalizationService &_l10n;
 };

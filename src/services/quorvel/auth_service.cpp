@@ -47,6 +47,7 @@ AuthService::AuthService()
     , _domains(getIt<DomainService>())
     , _snackbar(getIt<SnackbarService>())
     , _http(getIt<HttpClient>())
+    , _l10n(getIt<LocalizationService>())
 {
 }
 
@@ -77,7 +78,7 @@ QCoro::Task<HttpResponse> AuthService::authenticateWithPw(QString email, QString
         if (response.statusCode != 200)
             co_return response;
         co_await saveTokenAnswer(response);
-        _snackbar.showSnackBar(getIt<LocalizationService>().translate(QStringLiteral("LOGIN.LOGIN_SUCCESS")), false, true);
+        _snackbar.showSnackBar(_l10n.translate(QStringLiteral("LOGIN.LOGIN_SUCCESS")), false, true);
         triggerAuthEvent(true);
         co_return response;
     } catch (const TypeError &) {
@@ -197,7 +198,7 @@ QCoro::Task<void> AuthService::logOut()
 {
     using namespace std::chrono_literals;
     log(QStringLiteral("logOut()"));
-    _snackbar.showSnackBar(getIt<LocalizationService>().translate(QStringLiteral("LOGIN.LOGOUT_SUCCESS")));
+    _snackbar.showSnackBar(_l10n.translate(QStringLiteral("LOGIN.LOGOUT_SUCCESS")));
     triggerAuthEvent(false);
     // The router leaves the signed-in screens first; requests still under way keep their token.
     co_await QCoro::sleepFor(1s);

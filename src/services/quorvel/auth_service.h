@@ -11,6 +11,7 @@ class AuthApiService;
 class AuthTokenService;
 class DomainService;
 class HttpClient;
+class LocalizationService;
 class SnackbarService;
 
 // Sign-in, sign-out, token validity and the sign-in event.
@@ -61,4 +62,5 @@ private:
     DomainService &_domains;
     SnackbarService &_snackbar;
     HttpClient &_http;
+    LocalizationService &_l10n;
 };

@@ -6,13 +6,14 @@
 
 CustomAssetLoader::CustomAssetLoader()
     : Loggable(QStringLiteral("CustomAssetLoader"))
+    , _l10n(getIt<LocalizationService>())
 {
 }
 
 QCoro::Task<Json> CustomAssetLoader::load(QString, AppLocale locale)
 {
     log(QStringLiteral("load(): locale: ") + locale.languageCode);
-    const QString text = co_await getIt<LocalizationService>().getTranslation(locale.languageCode);
+    const QString text = co_await _l10n.getTranslation(locale.languageCode);
     log(QStringLiteral("load(): translation: ") + text);
     try {
         Json table = parseJson(text);

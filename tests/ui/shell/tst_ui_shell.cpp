@@ -142,6 +142,18 @@ private Q_SLOTS:
         screen.save(QStringLiteral("error-page"));
     }
 
+    // QML's root object is the registry's: a fresh registry starts a fresh one, and what QML
+    // changes on it is what C++ sees.
+    void rootObjectComesFromTheRegistry()
+    {
+        for (int round = 0; round < 2; ++round) {
+            UiStation station;
+            Screen screen(QStringLiteral("Component.onCompleted: QuorvelScanner.renewGlobalKey()"));
+            QVERIFY(screen.window);
+            QCOMPARE(getIt<QuorvelScanner>().globalKey(), 1);
+        }
+    }
+
     void offlinePageScreenshot()
     {
         UiStation station;

@@ -4,7 +4,6 @@
 #include "fake_server.h"
 #include "memory_credential_store.h"
 #include "memory_key_value_store.h"
-#include "platform/network_http_client.h"
 #include "platform/settings_key_value_store.h"
 #include "platform/tls_trust.h"
 #include "services/local/auth_token_service.h"
@@ -341,11 +340,10 @@ private Q_SLOTS:
         FakeServer server;
         QVERIFY(server.start());
         TestEnvironment env(TestEnvironment::Http::Network);
-        Locator::instance().reset();
         const QString settingsPath = env.path() + QStringLiteral("/settings.ini");
-        Locator::instance().registerSingleton<KeyValueStore>(std::make_unique<SettingsKeyValueStore>(settingsPath));
-        Locator::instance().registerSingleton<CredentialStore>(std::make_unique<MemoryCredentialStore>());
-        Locator::instance().registerSingleton<HttpClient>(std::make_unique<NetworkHttpClient>());
+        // The real settings file in place of the in-memory store; the other doubles stay.
+        Locator::instance().replaceWith<KeyValueStore>(std::make_unique<SettingsKeyValueStore>(settingsPath));
+        Locator::instance().replaceWith<CredentialStore>(std::make_unique<MemoryCredentialStore>());
         env.setupLocator();
         env.startLogging();
         addTrustedRootCertificateFile(FakeServer::caPath());

@@ -145,8 +145,9 @@ private Q_SLOTS:
         {
             TestEnvironment env;
             Locator &locator = Locator::instance();
-            locator.registerLazySingleton<Wide>();
+            // The interface entry may come first; neither registration creates anything.
             locator.registerAs<Narrow, Wide>();
+            locator.registerLazySingleton<Wide>();
             QVERIFY(locator.isRegistered<Narrow>());
             QVERIFY(!locator.isCreated<Narrow>());
 

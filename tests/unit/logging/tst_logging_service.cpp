@@ -1,5 +1,6 @@
 #include "di/locator.h"
 #include "base/exceptions.h"
+#include "platform/log_sink.h"
 #include "services/local/logging_service.h"
 #include "test_environment.h"
 
@@ -183,6 +184,23 @@ private Q_SLOTS:
         const QString text = readAll(getIt<LoggingService>().logFilePath());
         QVERIFY(text.contains(QStringLiteral("]: [INFO]: [Worker]: run()\n")));
         QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Worker]: run(): Error: broken\n")));
+    }
+
+    // Platform code logs through the sink: into the log once logging is set up, and never into a
+    // logging service that is gone.
+    void platformLinesReachTheLog()
+    {
+        {
+            TestEnvironment env;
+            env.startLogging();
+            sinkLog(LogLevel::Info, QStringLiteral("Driver"), QStringLiteral("scan(): nothing found"));
+            PlatformLog(QStringLiteral("Lock")).error(QStringLiteral("enable(): Error: no bus"));
+            const QString text = logText();
+            QVERIFY(text.contains(QStringLiteral("]: [INFO]: [Driver]: scan(): nothing found\n")));
+            QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Lock]: enable(): Error: no bus\n")));
+        }
+        // The registry's logging service is destroyed with the environment; lines go to stderr now.
+        sinkLog(LogLevel::Error, QStringLiteral("Driver"), QStringLiteral("after(): still safe"));
     }
 
     // A task nobody awaits: a failure is logged with the starter's tag and operation, after the

@@ -5,7 +5,9 @@
 #include "modules/localisation/custom_localisation_state.h"
 #include "modules/localisation/language_modal_state.h"
 #include "pages/login_page.h"
+#include "config/build_config.h"
 #include "platform/tls_trust.h"
+#include "recording_url_opener.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/auth_service.h"
@@ -139,6 +141,25 @@ private Q_SLOTS:
         QVERIFY(events.wait());
     }
 
+    // Both links go to the system browser; "forgot password" on the server chosen now.
+    void linksOpenInTheBrowser()
+    {
+        LoginStation station;
+        auto &opener = static_cast<RecordingUrlOpener &>(getIt<UrlOpener>());
+        LoginPageState login;
+        login.onPwForgottenPressed();
+        QTRY_COMPARE(opener.opened.size(), 1);
+        QCOMPARE(opener.opened.first(), QUrl(station.server.baseUrl() + QStringLiteral("password/request")));
+
+        login.onInfoButtonPressed();
+        QCOMPARE(opener.opened.size(), 2);
+        // The site's address from the build, joined to the page's path by one slash.
+        const QString info = opener.opened.last().toString();
+        QVERIFY(info.startsWith(QString::fromUtf8(BuildConfig::websiteUrl).section(QLatin1Char('/'), 0, 2)));
+        QVERIFY(info.endsWith(QStringLiteral("/scanner-app/app-info-de/duplikat-von-app-info-de-info/")));
+        QVERIFY(!info.contains(QStringLiteral("//scanner-app")));
+    }
+
     void serverSheet()
     {
         LoginStation station;
@@ -203,7 +224,7 @@ private Q_SLOTS:
                 return FakeResponse::json(200, R"({"LOGIN":{"LOGIN_BUTTON":"Se connecter"}})");
             return FakeResponse::json(200, R"({"LOGIN":{"LOGIN_BUTTON":"Anmelden"}})");
         });
-        waitTask(CustomLocalisationState::initialise());
+        waitTask(CustomLocalisationState::initialise(getIt<KeyValueStore>(), getIt<LocalizationService>()));
         LocalizationService &l10n = getIt<LocalizationService>();
         QCOMPARE(l10n.translate(QStringLiteral("LOGIN.LOGIN_BUTTON")), QStringLiteral("Anmelden"));
 
@@ -218,7 +239,7 @@ private Q_SLOTS:
 
         // Restarted: French again, without asking which languages exist.
         station.server.clear();
-        waitTask(CustomLocalisationState::initialise());
+        waitTask(CustomLocalisationState::initialise(getIt<KeyValueStore>(), getIt<LocalizationService>()));
         QCOMPARE(l10n.currentLanguageCode(), QStringLiteral("fr"));
         for (const RecordedRequest &request : station.server.requests())
             QVERIFY(!request.target.contains(QLatin1String("languages")));

@@ -1,5 +1,6 @@
 #include "di/locator.h"
 #include "fake_http_client.h"
+#include "fixed_push_token_source.h"
 #include "memory_key_value_store.h"
 #include "services/firebase/firebase_service.h"
 #include "services/local/auth_token_service.h"
@@ -13,14 +14,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-class FixedTokenSource : public PushTokenSource
-{
-public:
-    QCoro::Task<std::optional<QString>> getToken() override { co_return QStringLiteral("device-TOKEN-5521"); }
-};
-} // namespace
 
 class TestNoticesAndPush : public QObject
 {
@@ -77,6 +70,8 @@ private Q_SLOTS:
         TestEnvironment env;
         env.setupLocator();
         env.startLogging();
+        // The desktop's own push facility, not the test double.
+        Locator::instance().replaceWith<PushTokenSource>(std::make_unique<DesktopPushTokenSource>());
         const int writes = env.store().writes;
         waitTask(getIt<FirebaseService>().initNotifications());
         waitTask(getIt<FirebaseService>().disableNotifications());
@@ -97,8 +92,8 @@ private Q_SLOTS:
         waitTask(getIt<AuthTokenService>().saveAuthToken({QStringLiteral("tok-p"), QStringLiteral("r"), 36000, QDateTime::currentDateTime()}));
         const QString url = productionBaseAddress() + QStringLiteral("push/firebase/devices");
         env.http().on("DELETE", url, HttpResponse{404, {}, "{}"});
+        static_cast<FixedPushTokenSource &>(getIt<PushTokenSource>()).token = QStringLiteral("device-TOKEN-5521");
         FirebaseService &firebase = getIt<FirebaseService>();
-        firebase.setTokenSource(std::make_unique<FixedTokenSource>());
 
         waitTask(firebase.disableNotifications());
         QCOMPARE(env.http().requests.size(), 1);

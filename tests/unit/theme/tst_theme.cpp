@@ -4,12 +4,15 @@
 #include "memory_key_value_store.h"
 #include "modules/forms/control_rules.h"
 #include "modules/theme/theme_observer_state.h"
+#include "scripted_color_scheme_reader.h"
 #include "services/local/theme_service.h"
 #include "states/theme_model.h"
 #include "test_environment.h"
 #include "theme/app_theme.h"
 #include "wait_task.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -138,6 +141,65 @@ private Q_SLOTS:
         observer.didChangePlatformBrightness(!start);
         QVERIFY(observer.appShown());
         QCOMPARE(model.config(), StyleConfigLight());
+    }
+
+    void desktopColorSchemeDecides_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: the desktop does not answer
+        QTest::addColumn<int>("dark");   // -1: as the palette says
+        QTest::newRow("prefers dark") << 1 << 1;
+        QTest::newRow("prefers light") << 2 << 0;
+        QTest::newRow("no preference") << 0 << -1;
+        QTest::newRow("unknown value") << 7 << -1;
+        QTest::newRow("no answer") << -1 << -1;
+    }
+    void desktopColorSchemeDecides()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, dark);
+        TestEnvironment env;
+        env.setupLocator();
+        auto &desktop = static_cast<ScriptedColorSchemeReader &>(getIt<ColorSchemeReader>());
+        if (answer >= 0)
+            desktop.answer = static_cast<uint>(answer);
+        ThemeObserverState observer;
+        QCOMPARE(desktop.reads, 1);
+        QCOMPARE(getIt<ThemeModel>().platformDark(), dark < 0 ? ThemeObserverState::paletteIsDark() : dark == 1);
+    }
+
+    // The desktop's later changes count; once it has answered, palette changes no longer do.
+    void desktopChangesWinOverThePalette()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        ThemeModel &model = getIt<ThemeModel>();
+        auto &desktop = static_cast<ScriptedColorSchemeReader &>(getIt<ColorSchemeReader>());
+        const QPalette original = QGuiApplication::palette();
+        QPalette darkPalette = original;
+        darkPalette.setColor(QPalette::Window, Qt::black);
+        darkPalette.setColor(QPalette::WindowText, Qt::white);
+        QPalette lightPalette = original;
+        lightPalette.setColor(QPalette::Window, Qt::white);
+        lightPalette.setColor(QPalette::WindowText, Qt::black);
+        QGuiApplication::setPalette(lightPalette);
+        {
+            ThemeObserverState observer;
+            QVERIFY(!model.platformDark());
+            QGuiApplication::setPalette(darkPalette);
+            QTRY_VERIFY(model.platformDark());
+            QGuiApplication::setPalette(lightPalette);
+            QTRY_VERIFY(!model.platformDark());
+
+            desktop.report(1);
+            QVERIFY(model.platformDark());
+            QGuiApplication::setPalette(darkPalette);
+            QGuiApplication::setPalette(lightPalette);
+            QCoreApplication::processEvents();
+            QVERIFY(model.platformDark());
+            desktop.report(2);
+            QVERIFY(!model.platformDark());
+        }
+        QGuiApplication::setPalette(original);
     }
 
     void portalValues()
