@@ -36,7 +36,6 @@ class CheckInPageState : public QObject, private Loggable
     Q_PROPERTY(ScannerOverlay::Kind overlay READ overlay NOTIFY overlayChanged)
     // What the overlays show of the current result, decided in C++.
     Q_PROPERTY(ScanResultView view READ view NOTIFY viewChanged)
-    Q_PROPERTY(QColor successOverlayBackgroundColor READ successOverlayBackgroundColor NOTIFY viewChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(QString lastScannerInput READ lastScannerInput NOTIFY inputTextChanged)
     Q_PROPERTY(AgreementList agreements READ agreementList NOTIFY agreementsChanged)
@@ -51,7 +50,6 @@ public:
     ScannerOverlay::Kind overlay() const { return _overlay; }
     const ScanResultView &view() const { return _view; }
     QColor successOverlayBackgroundColor() const;
-    bool successOverlayIsGreen() const { return _successGreen; }
     QString inputText() const { return _inputText; }
     void setInputText(const QString &text);
     QString lastScannerInput() const { return _lastScannerInput; }

@@ -109,7 +109,6 @@ protected:
     void log(const QString &message) const;
     void logError(const QString &message) const;
     void startDetached(QString operation, QCoro::Task<void> task, QString what = QStringLiteral("not finished")) const;
-    const QString &logTag() const { return _tag; }
 
 private:
     QString _tag;

@@ -6,7 +6,6 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 // A declaration the guest must sign or may decline before a check-in.
@@ -20,9 +19,6 @@ struct Agreement
     std::optional<qint64> sortOrder;
 
     static Agreement fromJson(const Json &json);
-    // The form screens pass around: the same keys, absent values left out.
-    QVariantMap toVariant() const;
-    static Agreement fromVariant(const QVariantMap &map);
 };
 
 enum class AgreementStatus { CONFIRMED, DECLINED };
@@ -41,9 +37,6 @@ struct AgreementResult
     Json toJson() const;
     // "Agreement(<id>, <status>)" for log lines; the signature is never logged.
     QString toLogText() const;
-    // {"id", "status" ("CONFIRMED"/"DECLINED"), "signature" (left out when absent)}.
-    QVariantMap toVariant() const;
-    static AgreementResult fromVariant(const QVariantMap &map);
 };
 
 // The agreements one scan asks for, handed from the check-in page to the signature overlay as one

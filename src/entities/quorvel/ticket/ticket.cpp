@@ -63,39 +63,3 @@ TicketCheckinResponse TicketCheckinResponse::fromJson(const Json &json)
     response.labelAsset = f.text("labelAsset");
     return response;
 }
-
-QVariantMap Seat::toVariant() const
-{
-    QVariantMap map;
-    if (infoText)
-        map.insert(QStringLiteral("infoText"), *infoText);
-    if (total)
-        map.insert(QStringLiteral("total"), *total);
-    return map;
-}
-
-QVariantMap Ticket::toVariant() const
-{
-    QVariantMap map;
-    if (id)
-        map.insert(QStringLiteral("id"), *id);
-    if (displayName)
-        map.insert(QStringLiteral("displayName"), *displayName);
-    if (color)
-        map.insert(QStringLiteral("color"), *color);
-    if (chair)
-        map.insert(QStringLiteral("chair"), chair->toVariant());
-    return map;
-}
-
-QVariantMap TicketCheckinResponse::toVariant() const
-{
-    QVariantMap map;
-    if (checkinCount)
-        map.insert(QStringLiteral("checkinCount"), *checkinCount);
-    if (maxCheckins)
-        map.insert(QStringLiteral("maxCheckins"), *maxCheckins);
-    if (labelAsset)
-        map.insert(QStringLiteral("labelAsset"), *labelAsset);
-    return map;
-}

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 // A seat of a ticket.
@@ -16,8 +15,6 @@ struct Seat
     std::optional<QString> total;
 
     static Seat fromJson(const Json &json);
-    // {"infoText", "total"} for the screens; absent values left out.
-    QVariantMap toVariant() const;
 };
 
 struct Ticket
@@ -29,9 +26,6 @@ struct Ticket
     std::optional<Seat> chair;
 
     static Ticket fromJson(const Json &json);
-    // {"id", "displayName", "color" (a QColor), "chair" (a map)} for the screens; absent values
-    // left out.
-    QVariantMap toVariant() const;
     // Absent or empty: no colour. Otherwise characters 1 to 6 (after the "#") as RGB, opaque;
     // anything after them is ignored. Shorter texts or non-hexadecimal digits throw
     // FormatException.
@@ -47,6 +41,4 @@ struct TicketCheckinResponse
     std::optional<QString> labelAsset;
 
     static TicketCheckinResponse fromJson(const Json &json);
-    // {"checkinCount", "maxCheckins", "labelAsset"} for the screens; absent values left out.
-    QVariantMap toVariant() const;
 };
