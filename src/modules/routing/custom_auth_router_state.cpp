@@ -35,7 +35,7 @@ const RouteRow routeTable[] = {
     {"/", "/CheckIn", "CheckInPage.qml", "SCANNER.DEFAULT_TITLE", false, true, T::Fade},
     {"/menu", "/MENU", "PlaceholderPage.qml", "NAV.MORE", false, true, T::Fade},
     {"/search", "/SEARCH", "PlaceholderPage.qml", "NAV.SEARCH", false, true, T::Fade},
-    {"/details", "Details", "PlaceholderPage.qml", "DETAILS.TITLE", true, true, T::Fade},
+    {"/details", "Details", "GuestDetailsPage.qml", "DETAILS.TITLE", true, true, T::Fade},
     {"/more", "More", "PlaceholderPage.qml", "DETAILS.WEB_TITLE", true, true, T::Fade},
     {"/settings", "/SETTINGS", "PlaceholderPage.qml", "SETTINGS.TITLE", false, false, T::SlideUp},
     {"/search-event-selector", "/SearchEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},

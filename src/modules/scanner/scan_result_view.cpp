@@ -95,13 +95,17 @@ QList<TicketTagView> ScanResultView::tagsOf(const QList<Ticket> &tickets, const 
 {
     const QList<Ticket> shown = tickets.size() >= fullTicketRow ? tickets.mid(0, shortenedTicketRow) : tickets;
     QList<TicketTagView> tags;
-    for (const Ticket &ticket : shown) {
-        TicketTagView tag;
-        tag.label = hasText(ticket.displayName) ? *ticket.displayName : untitledTicket;
-        tag.color = ticket.color && ticket.color->isValid() ? *ticket.color : defaultColor;
-        tags.append(tag);
-    }
+    for (const Ticket &ticket : shown)
+        tags.append(tagOf(ticket, defaultColor));
     return tags;
+}
+
+TicketTagView ScanResultView::tagOf(const Ticket &ticket, const QColor &defaultColor)
+{
+    TicketTagView tag;
+    tag.label = hasText(ticket.displayName) ? *ticket.displayName : untitledTicket;
+    tag.color = ticket.color && ticket.color->isValid() ? *ticket.color : defaultColor;
+    return tag;
 }
 
 ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, const Context &context)

@@ -91,6 +91,8 @@ public:
     // Every ticket when there are fewer than three, otherwise the first two (the row then ends in
     // the "more" icon). An empty name is no name either: an empty tag would tell the door nothing.
     static QList<TicketTagView> tagsOf(const QList<Ticket> &tickets, const QColor &defaultColor);
+    // One ticket's tag: its name or "Ticket ohne Name", its colour or the default.
+    static TicketTagView tagOf(const Ticket &ticket, const QColor &defaultColor);
 
     bool present = false;
     bool ticketScan = false;

@@ -1,0 +1,64 @@
+import QtQuick
+import QuorvelCheckin
+
+// The details page's actions: check out (left), print (middle), check in (right). `buttons` is
+// a CheckinButtonRowView: for everybody while nobody is selected, for the selection otherwise.
+Item {
+    id: row
+    property var buttons
+    signal checkInAllRequested()
+    signal checkInSelectionRequested()
+    signal checkOutAllRequested()
+    signal checkOutSelectionRequested()
+    signal printAllNameTagsRequested()
+    signal printFullTicketsRequested()
+
+    implicitWidth: 560
+    implicitHeight: 64
+
+    component RowButton: CustomButton {
+        property var view
+        anchors.verticalCenter: parent.verticalCenter
+        width: (row.width - print.width - 2 * 12) / 2
+        height: 52
+        label: view.label
+        backgroundColor: view.fill
+        textColor: view.textColor
+        borderColor: view.textColor
+        disableBorder: !view.outlined
+        fontSize: view.smallLabel ? 12 : 14
+    }
+
+    RowButton {
+        objectName: "checkOutButton"
+        anchors.left: parent.left
+        view: row.buttons.checkOut
+        tapAction: function() {
+            if (row.buttons.selection)
+                row.checkOutSelectionRequested()
+            else
+                row.checkOutAllRequested()
+        }
+    }
+
+    PrintAllIconButton {
+        id: print
+        objectName: "printAllButton"
+        anchors.centerIn: parent
+        backgroundColor: Theme.palette.backgroundCheckInButton
+        onNameTagRequested: row.printAllNameTagsRequested()
+        onTicketRequested: row.printFullTicketsRequested()
+    }
+
+    RowButton {
+        objectName: "checkInButton"
+        anchors.right: parent.right
+        view: row.buttons.checkIn
+        tapAction: function() {
+            if (row.buttons.selection)
+                row.checkInSelectionRequested()
+            else
+                row.checkInAllRequested()
+        }
+    }
+}
