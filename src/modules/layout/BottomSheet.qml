@@ -14,6 +14,9 @@ Popup {
     parent: Overlay.overlay
     modal: true
     width: parent ? Math.min(parent.width, 720) : 400
+    // Bound explicitly: left to itself the popup keeps the height it first had when its content
+    // grows later (a person's sheet filled after it was made).
+    height: parent ? Math.min(implicitHeight, parent.height) : implicitHeight
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     padding: 0

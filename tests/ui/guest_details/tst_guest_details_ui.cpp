@@ -1,0 +1,137 @@
+#include "checkin_station.h"
+#include "pages/guest_details_page.h"
+#include "qml_window.h"
+#include "services/quorvel/localization_service.h"
+#include "states/theme_model.h"
+
+#include <QFile>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
+
+namespace {
+// A party with everything the page shows: VIP, both notes, a named main guest present and in,
+// one escort never present, one gone again, tickets, a seat and history.
+QByteArray fullParty()
+{
+    Json guest = decodeJsonBody(partyJson(true, {false, false}));
+    guest["firstName"] = "Lena";
+    guest["lastName"] = "Vogt";
+    guest["company"] = "Acme Events";
+    guest["position"] = "Director";
+    guest["vip"] = true;
+    guest["internalNote"] = "Wheelchair access at the side door";
+    guest["eventInternalNote"] = "<b>Gala</b> dinner from 19:00";
+    guest["age"] = 41;
+    guest["calucatedLanguage"] = "de";
+    guest["ticket"] = Json::object({{"id", "t-1"}, {"displayName", "Gala"}, {"color", "#1E88E5"},
+                                    {"chair", Json::object({{"total", "Table 4, seat 2"}, {"infoText", "Ballroom"}})}});
+    guest["additionalTickets"] = Json::array({Json::object({{"id", "t-2"}, {"displayName", "Dinner"}}),
+                                              Json::object({{"id", "t-3"}, {"displayName", "After-show"}, {"color", "#E53935"}})});
+    guest["mainGuestPresentDates"] = Json::array({Json::object({{"checkin", 1797400000000LL}, {"checkinUser", {{"fullName", "Door 1"}}}})});
+    guest["escortPersons"][0]["firstName"] = "Tom";
+    guest["escortPersons"][0]["lastName"] = "Vogt";
+    guest["escortPersons"][1]["presentDates"] =
+        Json::array({Json::object({{"checkin", 1797400000000LL}, {"checkout", 1797403600000LL}, {"checkinUser", {{"fullName", "Door 1"}}},
+                                   {"checkoutUser", {{"fullName", "Door 2"}}}})});
+    return QByteArray::fromStdString(guest.dump());
+}
+
+void useServerTexts()
+{
+    QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/server/data/translations/de.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    getIt<LocalizationService>().setCurrentTable(QStringLiteral("de"), parseJson(QString::fromUtf8(file.readAll())));
+}
+
+// Items a Repeater made hang below their column only as visual children.
+QQuickItem *findIn(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+struct DetailsWindow : QmlWindow
+{
+    DetailsWindow()
+        : QmlWindow("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
+                    "ApplicationWindow { width: 720; height: 1000; visible: true; color: Theme.palette.background;"
+                    " GuestDetailsPage { anchors.fill: parent; argument: \"v-1\" } }")
+    {
+    }
+    GuestDetailsPageState *state() const { return window->findChild<GuestDetailsPageState *>(); }
+};
+} // namespace
+
+class TestGuestDetailsUi : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void detailsPage()
+    {
+        CheckinStation station;
+        station.answer(lookupTarget, 200, fullParty());
+        useServerTexts();
+        for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            getIt<ThemeModel>().setThemeMode(theme);
+            DetailsWindow screen;
+            QVERIFY(screen.window);
+            QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+            QTRY_VERIFY(screen.state()->hasPersons());
+            QVERIFY(screen.find("notCheckedInHeading")->isVisible());
+            QVERIFY(screen.find("checkedInHeading")->isVisible());
+            QVERIFY(screen.find("checkedOutHeading")->isVisible());
+            QVERIFY(screen.find("guestPicture")->property("source").toString().endsWith(QStringLiteral("icon-vip.png")));
+            // Markup in a note is text.
+            QCOMPARE(screen.find("eventInternalNote")->property("text").toString(), QStringLiteral("<b>Gala</b> dinner from 19:00"));
+            QTest::qWait(300);
+            screen.save(QStringLiteral("details-") + theme);
+        }
+    }
+
+    // Ticking a card outlines it and turns the bottom row into the selection buttons; the info
+    // button opens the person's sheet; the print button there offers name tag and ticket.
+    void selectionAndSheets()
+    {
+        CheckinStation station;
+        station.answer(lookupTarget, 200, fullParty());
+        useServerTexts();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+        DetailsWindow screen;
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QTRY_VERIFY(screen.state()->hasPersons());
+        QTest::qWait(300);
+
+        QQuickItem *list = screen.find("notCheckedInList");
+        QQuickItem *check = findIn(list, QStringLiteral("personCheck"));
+        QVERIFY(check);
+        screen.click(check);
+        QTRY_VERIFY(screen.state()->canCheckInSelection());
+        QQuickItem *checkIn = screen.find("checkInButton");
+        QTRY_COMPARE(checkIn->property("label").toString(), QStringLiteral("Auswahl einchecken"));
+        QTest::qWait(200);
+        screen.save(QStringLiteral("details-selection"));
+
+        // The main guest's sheet: all three tickets, the seat, the history.
+        QQuickItem *info = findIn(screen.find("checkedInList"), QStringLiteral("personInfo"));
+        screen.click(info);
+        QQuickItem *sheet = nullptr;
+        QTRY_VERIFY((sheet = screen.find("personDetails")) && sheet->isVisible());
+        QCOMPARE(findIn(sheet, QStringLiteral("sheetName"))->property("text").toString(), QStringLiteral("Lena Vogt"));
+        QTest::qWait(400);
+        // The sheet is as tall as its content, not as it was before the person was chosen.
+        QCOMPARE(sheet->height(), sheet->property("contentHeight").toReal());
+        screen.save(QStringLiteral("details-person-sheet"));
+    }
+};
+
+QTEST_MAIN(TestGuestDetailsUi)
+#include "tst_guest_details_ui.moc"
