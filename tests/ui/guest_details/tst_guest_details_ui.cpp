@@ -131,6 +131,39 @@ private Q_SLOTS:
         QCOMPARE(sheet->height(), sheet->property("contentHeight").toReal());
         screen.save(QStringLiteral("details-person-sheet"));
     }
+
+    // A guest with an agreement: "check in everybody" opens the door's signature panel in a sheet
+    // and sends nothing until the guest has answered; the answer goes out with the check-in.
+    void agreementsSheet()
+    {
+        CheckinStation station;
+        Json guest = decodeJsonBody(fullParty());
+        guest["agreements"] = Json::array({Json::object(
+            {{"id", "agr-news"}, {"displayName", "Newsletter"}, {"description", "News about coming events"}, {"appearance", "OPTIONAL"}})});
+        station.answer(lookupTarget, 200, QByteArray::fromStdString(guest.dump()));
+        useServerTexts();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+        DetailsWindow screen;
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QTRY_VERIFY(screen.state()->hasPersons());
+        QTest::qWait(300);
+
+        screen.click(screen.find("checkInButton"));
+        QQuickItem *overlay = nullptr;
+        QTRY_VERIFY((overlay = screen.find("detailsSignatureOverlay")) && overlay->isVisible());
+        QTRY_COMPARE(findIn(overlay, QStringLiteral("agreementTitle"))->property("text").toString(), QStringLiteral("Newsletter"));
+        QTest::qWait(400);
+        screen.save(QStringLiteral("details-agreements"));
+        QCOMPARE(station.server.requests().size(), 1);
+
+        // The navigator (absent here) closes the sheet; the check-in carries the answer.
+        station.server.on("POST", checkInOutTarget(QStringLiteral("v-1")), FakeResponse::json(200, "{}"));
+        screen.click(findIn(overlay, QStringLiteral("declineButton")));
+        QTRY_VERIFY(station.server.requests().size() >= 2);
+        const RecordedRequest checkIn = station.server.requests().at(1);
+        QCOMPARE(checkIn.target, checkInOutTarget(QStringLiteral("v-1")));
+        QVERIFY(checkIn.body.contains(R"("status":"DECLINED")"));
+    }
 };
 
 QTEST_MAIN(TestGuestDetailsUi)
