@@ -27,18 +27,6 @@ bool escortIn(const GuestInfo &guest, int position)
 {
     return guest.escortPersons && guest.escortPersons->size() > position && guest.escortPersons->at(position).checkedIn.value_or(false);
 }
-
-QQuickItem *findIn(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    return nullptr;
-}
 } // namespace
 
 // A party scanned at the door in the mode that names single persons: without a person's marker the
@@ -91,8 +79,8 @@ private Q_SLOTS:
         QQuickItem *list = station.find("notCheckedInList");
         QQuickItem *paulCheck = nullptr;
         for (QQuickItem *card : list->childItems())
-            if (QQuickItem *name = findIn(card, QStringLiteral("personName")); name && name->property("text") == QStringLiteral("Paul Wagner"))
-                paulCheck = findIn(card, QStringLiteral("personCheck"));
+            if (QQuickItem *name = findItemDeep(card, QStringLiteral("personName")); name && name->property("text") == QStringLiteral("Paul Wagner"))
+                paulCheck = findItemDeep(card, QStringLiteral("personCheck"));
         QVERIFY(paulCheck);
         station.click(paulCheck);
         QTRY_VERIFY(details->canCheckInSelection());
@@ -105,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(!station.save(QStringLiteral("e2e_details_after_check_in")).isEmpty());
 
         // After an action the door is one tap away, without the leave question.
-        station.click(findIn(station.window->contentItem(), QStringLiteral("navCheckIn")));
+        station.click(station.findDeep("navCheckIn"));
         QTRY_VERIFY_WITH_TIMEOUT(details.isNull(), 20000);
         QCOMPARE(getIt<RouterModel>().currentRoute(), QStringLiteral("/"));
     }

@@ -41,6 +41,21 @@ inline QString saveScreenshot(QQuickWindow *window, const QString &name)
     return window->grabWindow().save(path) ? path : QString();
 }
 
+// The item of that name at or below `item` in the visual tree: what a Repeater or a Loader made
+// hangs there, not among the QObject children that findChild searches.
+inline QQuickItem *findItemDeep(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findItemDeep(child, name))
+            return found;
+    return nullptr;
+}
+
 // Finding, tapping, typing and screenshots on one window; the helpers below share it.
 struct WindowDriver
 {
@@ -51,6 +66,8 @@ struct WindowDriver
     {
         return view()->findChild<T *>(QString::fromLatin1(name));
     }
+    // Searches the visual tree, so it also finds what Repeaters made.
+    QQuickItem *findDeep(const char *name) const { return findItemDeep(view()->contentItem(), QString::fromLatin1(name)); }
     void click(QQuickItem *item) const { clickItem(view(), item); }
     void type(const QString &text) const { typeText(view(), text); }
     QString save(const QString &name) const { return saveScreenshot(view(), name); }

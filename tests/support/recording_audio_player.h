@@ -1,5 +1,6 @@
 #pragma once
 
+#include "di/locator.h"
 #include "platform/audio_player.h"
 
 #include <QStringList>
@@ -49,3 +50,14 @@ private:
         QUrl _source;
     };
 };
+
+// "success" and "error", one per sound the registry's recording factory was asked to play.
+inline QStringList playedSounds()
+{
+    auto &factory = static_cast<RecordingAudioPlayerFactory &>(getIt<AudioPlayerFactory>());
+    QStringList played;
+    for (const QString &event : factory.journal->events)
+        if (event.startsWith(QStringLiteral("play ")))
+            played.append(event.contains(QStringLiteral("error")) ? QStringLiteral("error") : QStringLiteral("success"));
+    return played;
+}

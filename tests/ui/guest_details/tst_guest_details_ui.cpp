@@ -46,19 +46,6 @@ void useServerTexts()
     getIt<LocalizationService>().setCurrentTable(QStringLiteral("de"), parseJson(QString::fromUtf8(file.readAll())));
 }
 
-// Items a Repeater made hang below their column only as visual children.
-QQuickItem *findIn(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    return nullptr;
-}
-
 struct DetailsWindow : QmlWindow
 {
     DetailsWindow()
@@ -111,7 +98,7 @@ private Q_SLOTS:
         QTest::qWait(300);
 
         QQuickItem *list = screen.find("notCheckedInList");
-        QQuickItem *check = findIn(list, QStringLiteral("personCheck"));
+        QQuickItem *check = findItemDeep(list, QStringLiteral("personCheck"));
         QVERIFY(check);
         screen.click(check);
         QTRY_VERIFY(screen.state()->canCheckInSelection());
@@ -121,11 +108,11 @@ private Q_SLOTS:
         screen.save(QStringLiteral("details-selection"));
 
         // The main guest's sheet: all three tickets, the seat, the history.
-        QQuickItem *info = findIn(screen.find("checkedInList"), QStringLiteral("personInfo"));
+        QQuickItem *info = findItemDeep(screen.find("checkedInList"), QStringLiteral("personInfo"));
         screen.click(info);
         QQuickItem *sheet = nullptr;
         QTRY_VERIFY((sheet = screen.find("personDetails")) && sheet->isVisible());
-        QCOMPARE(findIn(sheet, QStringLiteral("sheetName"))->property("text").toString(), QStringLiteral("Lena Vogt"));
+        QCOMPARE(findItemDeep(sheet, QStringLiteral("sheetName"))->property("text").toString(), QStringLiteral("Lena Vogt"));
         QTest::qWait(400);
         // The sheet is as tall as its content, not as it was before the person was chosen.
         QCOMPARE(sheet->height(), sheet->property("contentHeight").toReal());
@@ -151,14 +138,14 @@ private Q_SLOTS:
         screen.click(screen.find("checkInButton"));
         QQuickItem *overlay = nullptr;
         QTRY_VERIFY((overlay = screen.find("detailsSignatureOverlay")) && overlay->isVisible());
-        QTRY_COMPARE(findIn(overlay, QStringLiteral("agreementTitle"))->property("text").toString(), QStringLiteral("Newsletter"));
+        QTRY_COMPARE(findItemDeep(overlay, QStringLiteral("agreementTitle"))->property("text").toString(), QStringLiteral("Newsletter"));
         QTest::qWait(400);
         screen.save(QStringLiteral("details-agreements"));
         QCOMPARE(station.server.requests().size(), 1);
 
         // The navigator (absent here) closes the sheet; the check-in carries the answer.
         station.server.on("POST", checkInOutTarget(QStringLiteral("v-1")), FakeResponse::json(200, "{}"));
-        screen.click(findIn(overlay, QStringLiteral("declineButton")));
+        screen.click(findItemDeep(overlay, QStringLiteral("declineButton")));
         QTRY_VERIFY(station.server.requests().size() >= 2);
         const RecordedRequest checkIn = station.server.requests().at(1);
         QCOMPARE(checkIn.target, checkInOutTarget(QStringLiteral("v-1")));

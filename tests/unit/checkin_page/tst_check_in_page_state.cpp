@@ -33,16 +33,6 @@ RecordingPrintService &printer()
     return static_cast<RecordingPrintService &>(getIt<DocumentPrinter>());
 }
 
-QStringList sounds()
-{
-    auto &factory = static_cast<RecordingAudioPlayerFactory &>(getIt<AudioPlayerFactory>());
-    QStringList played;
-    for (const QString &event : factory.journal->events)
-        if (event.startsWith(QStringLiteral("play ")))
-            played.append(event.contains(QStringLiteral("error")) ? QStringLiteral("error") : QStringLiteral("success"));
-    return played;
-}
-
 GuestListElement person(const QString &name, bool checkedIn, bool selected = false, bool escort = false)
 {
     GuestListElement element;
@@ -123,7 +113,7 @@ private Q_SLOTS:
         QVERIFY((page.overlay() == ScannerOverlay::Kind::Failure));
         QVERIFY((page.overlay() != ScannerOverlay::Kind::Default));
         QCOMPARE(page.view().failureMessage, QStringLiteral("FORMS.NO_INPUT"));
-        QCOMPARE(sounds(), QStringList{QStringLiteral("error")});
+        QCOMPARE(playedSounds(), QStringList{QStringLiteral("error")});
         QVERIFY(scanner().calls.isEmpty());
 
         // A failure keeps the scanned text in the field and asks for no focus.
@@ -189,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(page.getSuccessActionName(), QStringLiteral("CHECKIN_MODE.CHECK_IN_SUCCESS"));
         QVERIFY(page.view().printOffered);
         QVERIFY(focus.count() >= 1);
-        QCOMPARE(sounds(), QStringList{QStringLiteral("success")});
+        QCOMPARE(playedSounds(), QStringList{QStringLiteral("success")});
         QTRY_COMPARE(printer().jobs.size(), 1);
         QCOMPARE(printer().jobs.first().url, domain + QStringLiteral("api/label/v-1"));
         QVERIFY(!printer().jobs.first().useAuth);
@@ -252,7 +242,7 @@ private Q_SLOTS:
         QVERIFY((page.overlay() == ScannerOverlay::Kind::Signature));
         QCOMPARE(page.agreements().size(), 2);
         QCOMPARE(page.agreements().at(0).id.value_or(QString()), QStringLiteral("a-house"));
-        QCOMPARE(sounds(), QStringList{QStringLiteral("error")});
+        QCOMPARE(playedSounds(), QStringList{QStringLiteral("error")});
 
         AgreementResult signedHouse;
         signedHouse.id = QStringLiteral("a-house");
@@ -296,7 +286,7 @@ private Q_SLOTS:
         settle();
         QVERIFY((page.overlay() == ScannerOverlay::Kind::Default));
         QVERIFY(!page.currentResult());
-        QVERIFY(sounds().isEmpty());
+        QVERIFY(playedSounds().isEmpty());
         QSignalSpy notices(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
         waitTask(page.onScanSubmitted(QStringLiteral("QV-PARTY-0002")));
         QCOMPARE(scanner().calls.size(), 1);
@@ -386,7 +376,7 @@ private Q_SLOTS:
         page.reset();
         scanner().release();
         settle(300);
-        QVERIFY(sounds().isEmpty());
+        QVERIFY(playedSounds().isEmpty());
     }
 
     void guestName_data()

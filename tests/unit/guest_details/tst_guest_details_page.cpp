@@ -23,16 +23,6 @@ RecordingPrintService &printer()
     return static_cast<RecordingPrintService &>(getIt<DocumentPrinter>());
 }
 
-QStringList sounds()
-{
-    auto &factory = static_cast<RecordingAudioPlayerFactory &>(getIt<AudioPlayerFactory>());
-    QStringList played;
-    for (const QString &event : factory.journal->events)
-        if (event.startsWith(QStringLiteral("play ")))
-            played.append(event.contains(QStringLiteral("error")) ? QStringLiteral("error") : QStringLiteral("success"));
-    return played;
-}
-
 Json presence(int entries)
 {
     Json dates = Json::array();
@@ -210,7 +200,7 @@ private Q_SLOTS:
         waitTask(page.state->onCheckInSelectedPressed());
         Page::settle();
         QVERIFY(getIt<RouterModel>().detailActionExecuted());
-        QCOMPARE(sounds(), QStringList{QStringLiteral("success")});
+        QCOMPARE(playedSounds(), QStringList{QStringLiteral("success")});
         QCOMPARE(countRequests(page.station.server, lookupTarget), loads + 1);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(0).toString(), QStringLiteral("FORMS.ACTION_SUCCESS"));
@@ -234,7 +224,7 @@ private Q_SLOTS:
         page.station.server.on("POST", checkInOutTarget(visitor), FakeResponse::json(409, R"({"errorMessage":"Schon draussen"})"));
         waitTask(page.state->onCheckOutAllPressed());
         Page::settle();
-        QCOMPARE(sounds().last(), QStringLiteral("error"));
+        QCOMPARE(playedSounds().last(), QStringLiteral("error"));
         QCOMPARE(countRequests(page.station.server, lookupTarget), 1);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(1).value<SnackbarService::Kind>(), SnackbarService::Kind::Error);
@@ -251,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(countRequests(page.station.server, checkInOutTarget(visitor)), 0);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(0).toString(), QStringLiteral("GUEST_DETAILS.NO_GUEST_ERROR"));
-        QCOMPARE(sounds(), QStringList{QStringLiteral("error")});
+        QCOMPARE(playedSounds(), QStringList{QStringLiteral("error")});
         QVERIFY(!getIt<RouterModel>().detailActionExecuted());
     }
 
