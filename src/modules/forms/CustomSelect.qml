@@ -10,6 +10,8 @@ ColumnLayout {
     id: root
     property string title
     property string infoText
+    // The info text writes its line breaks as backslash-n.
+    property bool breakLines: false
     property var onChange
     // [{ value: "...", label: "..." }, ...]
     property var items: []
@@ -72,5 +74,6 @@ ColumnLayout {
     HelpSheet {
         id: help
         markdown: root.infoText
+        breakLines: root.breakLines
     }
 }

@@ -29,7 +29,7 @@ Flickable {
         Text {
             objectName: "helpText"
             width: column.width - 32
-            text: root.breakLines ? root.markdown.replace(/\\n/g, "\n") : root.markdown
+            text: root.breakLines ? ControlRules.withLineBreaks(root.markdown) : root.markdown
             textFormat: Text.MarkdownText
             wrapMode: Text.Wrap
             color: "#6D757A"

@@ -15,3 +15,9 @@ bool ControlRules::isAcceptableOtp(const QString &text)
     }
     return true;
 }
+
+QString ControlRules::withLineBreaks(const QString &text)
+{
+    QString result = text;
+    return result.replace(QStringLiteral("\\n"), QStringLiteral("  \n"));
+}

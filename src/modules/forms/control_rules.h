@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // The rules the shared controls follow, for QML ("ControlRules").
@@ -18,6 +19,9 @@ public:
     Q_INVOKABLE static QColor colorOr(const QColor &given, const QColor &paletteColor);
     // The one-time code: digits only, at most six.
     Q_INVOKABLE static bool isAcceptableOtp(const QString &text);
+    // Help texts from translations write a line break as backslash and n: each becomes a hard
+    // Markdown line break (a bare newline would join the lines into one paragraph).
+    Q_INVOKABLE static QString withLineBreaks(const QString &text);
     static constexpr int otpLength = 6;
     int otpLengthValue() const { return otpLength; }
 };

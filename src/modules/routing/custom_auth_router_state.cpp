@@ -37,7 +37,7 @@ const RouteRow routeTable[] = {
     {"/search", "/SEARCH", "PlaceholderPage.qml", "NAV.SEARCH", false, true, T::Fade},
     {"/details", "Details", "GuestDetailsPage.qml", "DETAILS.TITLE", true, true, T::Fade},
     {"/more", "More", "PlaceholderPage.qml", "DETAILS.WEB_TITLE", true, true, T::Fade},
-    {"/settings", "/SETTINGS", "PlaceholderPage.qml", "SETTINGS.TITLE", false, false, T::SlideUp},
+    {"/settings", "/SETTINGS", "SettingsPage.qml", "SETTINGS.TITLE", false, false, T::SlideUp},
     {"/search-event-selector", "/SearchEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
     {"/settings-event-selector", "/SettingsEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
     {"/account-selector", "/AccountSelector", "PlaceholderPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},

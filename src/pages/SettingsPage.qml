@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QuorvelCheckin
+
+// Route "/settings": check-in, escort and print modes, the silent printer, the kiosk and the
+// client-card event. Every choice is stored at once; the decisions live in SettingsPageState.
+Page {
+    id: page
+    objectName: "settingsPage"
+    property alias settingsState: settings
+
+    background: Rectangle { color: Theme.palette.background }
+
+    SettingsPageState { id: settings }
+
+    header: ToolBar {
+        implicitHeight: 56
+        background: Rectangle { color: Theme.current.appBarBackground }
+        Label {
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: L10n.tr("SETTINGS.PAGE_TITLE", L10n.revision)
+            font: Theme.current.appBarTitle
+            color: Theme.palette.textPrimary
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: body.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: body
+            objectName: "settingsBody"
+            visible: settings.loaded
+            x: (scroller.width - width) / 2
+            width: Math.min(scroller.width - 48, 640)
+            spacing: 16
+
+            Item { Layout.preferredHeight: 8 }
+
+            SettingsHeader {
+                Layout.fillWidth: true
+                isFirstHeader: true
+                title: L10n.tr("SETTINGS.CHECKIN_SECTION_TITLE", L10n.revision)
+                subtitle: L10n.tr("SETTINGS.CHECKIN_SECTION_SUB_TITLE", L10n.revision)
+            }
+            CustomSelect {
+                objectName: "checkinModeSelect"
+                Layout.fillWidth: true
+                title: L10n.tr("SETTINGS.CHECKIN_MODE_HEADER", L10n.revision)
+                infoText: L10n.tr("SETTINGS.CHECKIN_MODE_INFO", L10n.revision)
+                breakLines: true
+                items: settings.checkinModeItems
+                selectedValue: settings.checkinMode
+                onChange: function(value) { settings.onCheckinSelectChanged(value) }
+            }
+            CustomSelect {
+                objectName: "escortModeSelect"
+                Layout.fillWidth: true
+                title: L10n.tr("SETTINGS.ESCORT_MODE_HEADER", L10n.revision)
+                infoText: L10n.tr("SETTINGS.ESCORT_MODE_INFO", L10n.revision)
+                breakLines: true
+                items: settings.escortModeItems
+                selectedValue: settings.escortCheckinMode
+                onChange: function(value) { settings.onEscortCheckinSelectChanged(value) }
+            }
+            // The kiosk's own block: its PIN is chosen there.
+            Loader {
+                objectName: "kioskSettingsSlot"
+                Layout.fillWidth: true
+                active: false
+            }
+
+            SettingsHeader {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                title: "Drucken"
+                subtitle: "Einstellungen für den Druck von Namenschildern und Tickets"
+            }
+            CustomSelect {
+                objectName: "checkinPrintModeSelect"
+                Layout.fillWidth: true
+                title: L10n.tr("SETTINGS.CHECKIN_PRINT_MODE_HEADER", L10n.revision)
+                infoText: L10n.tr("SETTINGS.CHECKIN_PRINT_MODE_INFO", L10n.revision)
+                breakLines: true
+                items: settings.checkinPrintModeItems
+                selectedValue: settings.checkinPrintMode
+                onChange: function(value) { settings.onCheckinPrintSelectChanged(value) }
+            }
+            CustomSelect {
+                objectName: "printModeSelect"
+                Layout.fillWidth: true
+                title: L10n.tr("SETTINGS.PRINT_MODE_HEADER", L10n.revision)
+                infoText: L10n.tr("SETTINGS.PRINT_MODE_INFO", L10n.revision)
+                breakLines: true
+                items: settings.printModeItems
+                selectedValue: settings.printMode
+                onChange: function(value) { settings.onPrintSelectChanged(value) }
+            }
+            SettingsInfoHeader {
+                objectName: "silentPrinterHeader"
+                visible: settings.silentPrinterShown
+                Layout.fillWidth: true
+                text: L10n.tr("SETTINGS.SILENT_PRINT_HEADER", L10n.revision)
+            }
+            SilentPrinterSelectorButton {
+                objectName: "silentPrinterButton"
+                visible: settings.silentPrinterShown
+                Layout.fillWidth: true
+                onTapped: settings.openSilentPrintSettings()
+            }
+
+            SettingsHeader {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                title: L10n.tr("SETTINGS.CLIENT_CARD_SECTION_TITLE", L10n.revision)
+                subtitle: L10n.tr("SETTINGS.CLIENT_CARD_SECTION_SUB_TITLE", L10n.revision)
+            }
+            SettingsInfoHeader {
+                Layout.fillWidth: true
+                text: L10n.tr("SETTINGS.SELECT_EVENT_HEADER", L10n.revision)
+            }
+            SelectorButton {
+                objectName: "settingsEventSelectorButton"
+                Layout.fillWidth: true
+                label: settings.eventButtonLabel
+                helpText: L10n.tr("SETTINGS.SELECT_EVENT_INFO", L10n.revision)
+                onTapped: settings.openEventSelector()
+            }
+
+            // Room for the floating button.
+            Item { Layout.preferredHeight: 120 }
+        }
+    }
+
+    RoundButton {
+        objectName: "closeButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        implicitWidth: 64
+        implicitHeight: 64
+        background: Rectangle { radius: width / 2; color: Theme.palette.accentColor }
+        contentItem: Item {
+            Icon { anchors.centerIn: parent; name: "close"; size: 30; color: Theme.palette.background }
+        }
+        onClicked: settings.onPressBackButton()
+    }
+}

@@ -1,0 +1,171 @@
+#include "di/locator.h"
+#include "memory_key_value_store.h"
+#include "modules/forms/control_rules.h"
+#include "pages/settings_page.h"
+#include "services/local/snackbar_service.h"
+#include "services/settings/scanner_settings_service.h"
+#include "states/client_card_model.h"
+#include "test_environment.h"
+#include "wait_task.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+ScannerSettings stored()
+{
+    return waitTask(getIt<ScannerSettingsService>().getScannerSettings());
+}
+
+void store(const QStringList &texts)
+{
+    const QStringList keys{"scanner_checkin_mode", "scanner_escort_checkin_mode", "scanner_camera_checkin_mode", "scanner_checkin_print_mode",
+                           "scanner_print_compatibility_mode", "scanner_notification_mode"};
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        getIt<KeyValueStore>().setString(keys[i], texts[i]);
+}
+
+void settle()
+{
+    QTest::qWait(50);
+}
+
+QStringList values(const QVariantList &items)
+{
+    QStringList list;
+    for (const QVariant &item : items)
+        list.append(item.value<SelectItem>().value);
+    return list;
+}
+} // namespace
+
+class TestSettingsPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Each drop-down stores its field at once and keeps the others, the camera placement and the
+    // notification switch (which belongs to the menu page) included.
+    void eachChangeKeepsTheRest_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("check-in mode") << "checkin" << "CheckinMode.checkOut";
+        QTest::newRow("escort mode") << "escort" << "EscortCheckinMode.all";
+        QTest::newRow("check-in print mode") << "checkinPrint" << "CheckinPrintMode.autoPrintLabel";
+        QTest::newRow("print mode") << "print" << "PrintMode.silent";
+    }
+    void eachChangeKeepsTheRest()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        TestEnvironment env;
+        env.setupLocator();
+        store({"CheckinMode.checkInAndOut", "EscortCheckinMode.manualSelection", "CameraCheckinMode.front", "CheckinPrintMode.manual",
+               "PrintMode.normal", "NotificationMode.disabled"});
+        SettingsPageState page;
+        QTRY_VERIFY(page.loaded());
+        QCOMPARE(page.escortCheckinMode(), QStringLiteral("EscortCheckinMode.manualSelection"));
+        ScannerSettings expected = stored();
+
+        if (field == u"checkin") {
+            page.onCheckinSelectChanged(value);
+            expected.checkinMode = CheckinMode::checkOut;
+        } else if (field == u"escort") {
+            page.onEscortCheckinSelectChanged(value);
+            expected.escortCheckinMode = EscortCheckinMode::all;
+        } else if (field == u"checkinPrint") {
+            page.onCheckinPrintSelectChanged(value);
+            expected.checkinPrintMode = CheckinPrintMode::autoPrintLabel;
+        } else {
+            page.onPrintSelectChanged(value);
+            expected.printMode = PrintMode::silent;
+        }
+        settle();
+        const ScannerSettings now = stored();
+        QCOMPARE(now.checkinMode, expected.checkinMode);
+        QCOMPARE(now.escortCheckinMode, expected.escortCheckinMode);
+        QCOMPARE(now.cameraCheckinMode, CameraCheckinMode::front);
+        QCOMPARE(now.checkinPrintMode, expected.checkinPrintMode);
+        QCOMPARE(now.printMode, expected.printMode);
+        QCOMPARE(now.notificationMode, NotificationMode::disabled);
+    }
+
+    // The silent printer appears with silent printing and goes with normal printing; the print
+    // modes offered are the desktop's two.
+    void silentPrinterToggle()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        SettingsPageState page;
+        QTRY_VERIFY(page.loaded());
+        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
+        QCOMPARE(values(page.checkinModeItems()).size(), 6);
+        QCOMPARE(values(page.escortModeItems()).size(), 4);
+        QVERIFY(!page.silentPrinterShown());
+        QSignalSpy changed(&page, &SettingsPageState::selectionChanged);
+        page.onPrintSelectChanged(QStringLiteral("PrintMode.silent"));
+        QVERIFY(page.silentPrinterShown());
+        QCOMPARE(changed.count(), 1);
+        page.onPrintSelectChanged(QStringLiteral("PrintMode.normal"));
+        QVERIFY(!page.silentPrinterShown());
+        settle();
+    }
+
+    // A label printer mode stored by another station is not offered: no value shows, and a save
+    // of another field writes it back as it was.
+    void unofferedPrintModeWrittenBack()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        store({"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "CameraCheckinMode.back", "CheckinPrintMode.manual",
+               "PrintMode.brother", "NotificationMode.enabled"});
+        SettingsPageState page;
+        QTRY_VERIFY(page.loaded());
+        QCOMPARE(page.printMode(), QStringLiteral("PrintMode.brother"));
+        QVERIFY(!values(page.printModeItems()).contains(page.printMode()));
+        page.onCheckinSelectChanged(QStringLiteral("CheckinMode.checkOut"));
+        settle();
+        QCOMPARE(stored().printMode, PrintMode::brother);
+        QCOMPARE(stored().checkinMode, CheckinMode::checkOut);
+    }
+
+    // A damaged stored value: a notice, the defaults on view, and a choice repairs the store.
+    void damagedValueCanBeRepaired()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        store({"CheckinMode.teleport", "EscortCheckinMode.explicitGuest", "CameraCheckinMode.back", "CheckinPrintMode.manual",
+               "PrintMode.normal", "NotificationMode.disabled"});
+        QSignalSpy notices(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
+        SettingsPageState page;
+        QTRY_VERIFY(page.loaded());
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(page.checkinMode(), QStringLiteral("CheckinMode.checkIn"));
+        page.onEscortCheckinSelectChanged(QStringLiteral("EscortCheckinMode.all"));
+        settle();
+        QCOMPARE(stored().escortCheckinMode, EscortCheckinMode::all);
+        QCOMPARE(stored().checkinMode, CheckinMode::checkIn);
+    }
+
+    // The event button names the client-card event only while there is an id.
+    void eventButton()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        SettingsPageState page;
+        ClientCardModel &cards = getIt<ClientCardModel>();
+        cards.setEventName(QStringLiteral("Sommergala"));
+        QCOMPARE(page.eventButtonLabel(), QStringLiteral("Event wählen"));
+        cards.setEventId(QStringLiteral("ev-1"));
+        QCOMPARE(page.eventButtonLabel(), QStringLiteral("Sommergala"));
+        settle();
+    }
+
+    void helpTextLineBreaks()
+    {
+        QCOMPARE(ControlRules::withLineBreaks(QStringLiteral("Eins\\nZwei\\n\\nDrei")), QStringLiteral("Eins  \nZwei  \n  \nDrei"));
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settings_page.moc"
