@@ -1,5 +1,7 @@
 #include "login_page.h"
 
+#include "modules/localisation/language_modal_state.h"
+
 #include "config/build_config.h"
 #include "di/locator.h"
 #include "base/codecs.h"
@@ -193,22 +195,12 @@ QCoro::Task<void> LoginPageState::onLanguageButtonPressed()
 {
     QPointer<LoginPageState> self(this);
     log(QStringLiteral("onLanguageButtonPressed(): current Locale: ") + _l10n.currentLanguageCode());
-    SnackbarService &snackbar = _snackbar;
-    LocalizationService &l10n = _l10n;
-    const QList<LanguageResponse> languages = co_await l10n.getLanguages();
-    if (languages.isEmpty()) {
-        snackbar.showSnackBar(l10n.translate(QStringLiteral("LANGUAGES.COULD_NOT_LOAD")), true);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    QVariantList codes;
-    for (const LanguageResponse &language : languages)
-        codes.append(language.languageCode ? QVariant(*language.languageCode) : QVariant());
-    Q_EMIT languageSheetRequested(codes);
+    const QVariantList codes = co_await LanguageModalState::availableLanguageCodes();
+    if (self && !codes.isEmpty())
+        Q_EMIT languageSheetRequested(codes);
 }
 
 void LoginPageState::openLanguages()
 {
-    onLanguageButtonPressed();
+    startDetached(QStringLiteral("onLanguageButtonPressed"), onLanguageButtonPressed());
 }

@@ -2,6 +2,7 @@
 
 #include "di/locator.h"
 #include "services/local/navigation_service.h"
+#include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
 
 LanguageModalState::LanguageModalState(QObject *parent)
@@ -40,4 +41,19 @@ void LanguageModalState::onPressed(const QString &code)
     log(QStringLiteral("onPressed() language: ") + code);
     _l10n.setLanguage(code.isEmpty() ? QStringLiteral("de") : code);
     _navigation.navigateBack();
+}
+
+QCoro::Task<QVariantList> LanguageModalState::availableLanguageCodes()
+{
+    LocalizationService &l10n = getIt<LocalizationService>();
+    SnackbarService &snackbar = getIt<SnackbarService>();
+    const QList<LanguageResponse> languages = co_await l10n.getLanguages();
+    if (languages.isEmpty()) {
+        snackbar.showSnackBar(l10n.translate(QStringLiteral("LANGUAGES.COULD_NOT_LOAD")), true);
+        co_return QVariantList();
+    }
+    QVariantList codes;
+    for (const LanguageResponse &language : languages)
+        codes.append(language.languageCode ? QVariant(*language.languageCode) : QVariant());
+    co_return codes;
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 class LocalizationService;
 class NavigationService;
@@ -27,6 +28,9 @@ public:
     QVariantList buttons() const;
 
     Q_INVOKABLE void onPressed(const QString &code);
+    // The codes of the languages the server offers, for the sheet; empty (after the error notice)
+    // when none could be loaded.
+    static QCoro::Task<QVariantList> availableLanguageCodes();
 
 Q_SIGNALS:
     void buttonsChanged();

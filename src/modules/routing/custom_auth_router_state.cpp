@@ -33,14 +33,14 @@ using T = CustomAuthRouterState::Transition;
 // Screens that later work builds are titled placeholders until then.
 const RouteRow routeTable[] = {
     {"/", "/CheckIn", "CheckInPage.qml", "SCANNER.DEFAULT_TITLE", false, true, T::Fade},
-    {"/menu", "/MENU", "PlaceholderPage.qml", "NAV.MORE", false, true, T::Fade},
+    {"/menu", "/MENU", "MenuPage.qml", "NAV.MORE", false, true, T::Fade},
     {"/search", "/SEARCH", "PlaceholderPage.qml", "NAV.SEARCH", false, true, T::Fade},
     {"/details", "Details", "GuestDetailsPage.qml", "DETAILS.TITLE", true, true, T::Fade},
     {"/more", "More", "PlaceholderPage.qml", "DETAILS.WEB_TITLE", true, true, T::Fade},
     {"/settings", "/SETTINGS", "SettingsPage.qml", "SETTINGS.TITLE", false, false, T::SlideUp},
     {"/search-event-selector", "/SearchEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
     {"/settings-event-selector", "/SettingsEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
-    {"/account-selector", "/AccountSelector", "PlaceholderPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},
+    {"/account-selector", "/AccountSelector", "AccountSelectorPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},
     {"/silent-print-settings", "/SilentPrintSettings", "SilentPrintSettingsPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
     {"/kiosk", "/kiosk", "PlaceholderPage.qml", "KIOSK.TITLE", false, false, T::Fade},
     {"/nfc-writer", "/nfc-writer", "PlaceholderPage.qml", "NFC.TITLE", false, false, T::Fade},

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QuorvelCheckin
+
+// One menu row: title, subtitle and a trailing icon, green when highlighted, with a thin line
+// above and below.
+ItemDelegate {
+    id: row
+    property string title
+    property string subtitle
+    property string iconName
+    property bool highlighted: false
+
+    implicitHeight: 72
+    leftPadding: 20
+    rightPadding: 20
+    background: Rectangle {
+        color: row.down ? Theme.palette.backgroundListItem : Theme.palette.background
+        Rectangle { width: parent.width; height: 1; color: Theme.palette.dividerColor }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.palette.dividerColor }
+    }
+    contentItem: Item {
+        Column {
+            anchors.left: parent.left
+            anchors.right: rowIcon.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                objectName: "menuRowTitle"
+                width: parent.width
+                textFormat: Text.PlainText
+                text: row.title
+                color: row.highlighted ? Theme.palette.accentColor : Theme.palette.textPrimary
+                font: Theme.current.headlineSmall
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                textFormat: Text.PlainText
+                text: row.subtitle
+                color: Theme.palette.secondaryColor
+                font: Theme.current.labelMedium
+                elide: Text.ElideRight
+            }
+        }
+        Icon {
+            id: rowIcon
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.iconName
+            size: 26
+            color: row.highlighted ? Theme.palette.accentColor : Theme.palette.secondaryColor
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "modules/forms/select_item.h"
+#include "services/local/logging_service.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+class AuthService;
+class DomainService;
+class FirebaseService;
+class LocalizationService;
+class NavigationService;
+class ScannerSettingsService;
+class SnackbarService;
+class ThemeModel;
+class UrlOpener;
+
+// Everything around the door: settings, the server's web app and our web site, push
+// notifications, the appearance, the language and signing out.
+class MenuPageState : public QObject, private Loggable
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The stored notification mode ("NotificationMode.enabled"); empty until loaded.
+    Q_PROPERTY(QString notificationMode READ notificationMode NOTIFY notificationModeChanged)
+    Q_PROPERTY(QVariantList notificationItems READ notificationItems NOTIFY textsChanged)
+    Q_PROPERTY(QString themeMode READ themeMode NOTIFY themeModeChanged)
+    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY textsChanged)
+public:
+    explicit MenuPageState(QObject *parent = nullptr);
+    ~MenuPageState() override;
+
+    QString notificationMode() const { return _notificationMode; }
+    QVariantList notificationItems() const { return selectItemsForView(_notificationItems); }
+    QString themeMode() const { return _themeMode; }
+    QVariantList themeItems() const;
+
+    QCoro::Task<void> loadSelectedOptions();
+    QCoro::Task<void> saveCurrentScannerSettings(NotificationMode mode);
+    QCoro::Task<void> openWebPage(QString operation, QString address);
+    // The server's own web app, at the selected server's base address.
+    QCoro::Task<void> openServerWebApp();
+    QCoro::Task<void> onLanguageButtonPressed();
+
+    Q_INVOKABLE void onSettingsPressed();
+    Q_INVOKABLE void onQuorvelLogin();
+    Q_INVOKABLE void onQuorvelPressed();
+    Q_INVOKABLE void onImprintPressed();
+    Q_INVOKABLE void onPrivacyPressed();
+    Q_INVOKABLE void onNotificationSelectChanged(const QString &value);
+    Q_INVOKABLE void onThemeModeSelectChanged(const QString &value);
+    Q_INVOKABLE void openLanguages();
+    Q_INVOKABLE void onLogoutPressed();
+
+Q_SIGNALS:
+    void notificationModeChanged();
+    void themeModeChanged();
+    void textsChanged();
+    // To the view: build the whole application afresh with the new palette.
+    void rebuildRequested();
+    // To the view: open the language chooser with these codes.
+    void languageSheetRequested(const QVariantList &languageCodes);
+
+private:
+    void initDropDowns();
+    // The web site's address with the given path and query.
+    static QString websiteAddress(const QString &pathAndQuery);
+
+    ScannerSettingsService &_settings;
+    NavigationService &_navigation;
+    DomainService &_domains;
+    UrlOpener &_urls;
+    FirebaseService &_push;
+    ThemeModel &_theme;
+    AuthService &_auth;
+    LocalizationService &_l10n;
+    SnackbarService &_snackbar;
+
+    QString _notificationMode;
+    QString _themeMode;
+    QList<SelectItem> _notificationItems;
+};
