@@ -60,7 +60,7 @@ Page {
                 title: L10n.tr("MENU.CHECK_IN_SETTINGS_TITLE", L10n.revision)
                 subtitle: L10n.tr("MENU.CHECK_IN_SETTINGS_SUBTITLE", L10n.revision)
                 iconName: "settings"
-                highlighted: true
+                emphasised: true
                 onClicked: menu.onSettingsPressed()
             }
             MenuListItem {
@@ -69,7 +69,7 @@ Page {
                 title: L10n.tr("MENU.EVENT_SETTINGS_TITLE", L10n.revision)
                 subtitle: L10n.tr("MENU.EVENT_SETTINGS_SUBTITLE", L10n.revision)
                 iconName: "event"
-                highlighted: true
+                emphasised: true
                 onClicked: menu.onQuorvelLogin()
             }
             MenuListItem {

@@ -40,6 +40,10 @@ ColumnLayout {
             id: combo
             objectName: "select"
             Layout.fillWidth: true
+            // The own background below has no size of its own to give the field.
+            Layout.preferredHeight: 48
+            topInset: 0
+            bottomInset: 0
             model: root.items
             textRole: "label"
             currentIndex: root.indexOfSelected()

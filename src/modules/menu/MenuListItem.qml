@@ -9,7 +9,8 @@ ItemDelegate {
     property string title
     property string subtitle
     property string iconName
-    property bool highlighted: false
+    // Green title and icon ("highlighted" is taken by the control itself).
+    property bool emphasised: false
 
     implicitHeight: 72
     leftPadding: 20
@@ -31,7 +32,7 @@ ItemDelegate {
                 width: parent.width
                 textFormat: Text.PlainText
                 text: row.title
-                color: row.highlighted ? Theme.palette.accentColor : Theme.palette.textPrimary
+                color: row.emphasised ? Theme.palette.accentColor : Theme.palette.textPrimary
                 font: Theme.current.headlineSmall
                 elide: Text.ElideRight
             }
@@ -50,7 +51,7 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             name: row.iconName
             size: 26
-            color: row.highlighted ? Theme.palette.accentColor : Theme.palette.secondaryColor
+            color: row.emphasised ? Theme.palette.accentColor : Theme.palette.secondaryColor
         }
     }
 }
