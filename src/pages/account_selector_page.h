@@ -22,6 +22,7 @@ class SearchModel;
 struct AccountRowView
 {
     Q_GADGET
+    QML_VALUE_TYPE(accountRowView)
     Q_PROPERTY(int index MEMBER index CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)

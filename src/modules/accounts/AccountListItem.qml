@@ -6,7 +6,7 @@ import QuorvelCheckin
 // `row` is an AccountRowView.
 ItemDelegate {
     id: item
-    property var row
+    property accountRowView row
 
     implicitHeight: 68
     leftPadding: 20

@@ -5,7 +5,7 @@ import QuorvelCheckin
 // a CheckinButtonRowView: for everybody while nobody is selected, for the selection otherwise.
 Item {
     id: row
-    property var buttons
+    property checkinButtonRowView buttons
     signal checkInAllRequested()
     signal checkInSelectionRequested()
     signal checkOutAllRequested()
@@ -17,7 +17,7 @@ Item {
     implicitHeight: 64
 
     component RowButton: CustomButton {
-        property var view
+        property checkinButtonView view
         anchors.verticalCenter: parent.verticalCenter
         width: (row.width - print.width - 2 * 12) / 2
         height: 52

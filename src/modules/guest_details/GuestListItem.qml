@@ -6,7 +6,7 @@ import QuorvelCheckin
 // tags, and the info button with the number of presence entries. `person` is a GuestPersonView.
 Rectangle {
     id: card
-    property var person
+    property guestPersonView person
     signal checkToggled(bool checked)
     signal infoRequested()
 

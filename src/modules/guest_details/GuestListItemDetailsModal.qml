@@ -7,7 +7,7 @@ import QuorvelCheckin
 // `person` is a GuestPersonView.
 Flickable {
     id: root
-    property var person
+    property guestPersonView person
     property real maximumHeight: 560
     signal nameTagRequested()
     signal ticketRequested()

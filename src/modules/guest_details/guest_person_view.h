@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 // One line pair of a person's history: when and by whom the person came and went.
@@ -33,6 +34,7 @@ Q_DECLARE_METATYPE(HistoryEntryView)
 struct GuestPersonView
 {
     Q_GADGET
+    QML_VALUE_TYPE(guestPersonView)
     Q_PROPERTY(int index MEMBER index CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString companyLine MEMBER companyLine CONSTANT)
@@ -103,6 +105,7 @@ Q_DECLARE_METATYPE(GuestPersonView)
 struct CheckinButtonView
 {
     Q_GADGET
+    QML_VALUE_TYPE(checkinButtonView)
     Q_PROPERTY(QString label MEMBER label CONSTANT)
     Q_PROPERTY(QColor fill MEMBER fill CONSTANT)
     Q_PROPERTY(QColor textColor MEMBER textColor CONSTANT)
@@ -125,6 +128,7 @@ Q_DECLARE_METATYPE(CheckinButtonView)
 struct CheckinButtonRowView
 {
     Q_GADGET
+    QML_VALUE_TYPE(checkinButtonRowView)
     Q_PROPERTY(bool selection MEMBER selection CONSTANT)
     Q_PROPERTY(CheckinButtonView checkOut MEMBER checkOut CONSTANT)
     Q_PROPERTY(CheckinButtonView checkIn MEMBER checkIn CONSTANT)
