@@ -8,28 +8,26 @@ Page {
     id: page
     objectName: "silentPrintSettingsPage"
 
-    PrintingColors { id: pagePalette }
     SilentPrintSettingsPageState { id: state }
 
-    background: Rectangle { color: pagePalette.background }
+    background: Rectangle { color: Theme.palette.background }
 
     header: ToolBar {
         implicitHeight: 56
-        background: Rectangle { color: pagePalette.background }
+        background: Rectangle { color: Theme.current.appBarBackground }
         ToolButton {
             objectName: "backButton"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            contentItem: Icon { name: "arrow_back"; size: 26; color: pagePalette.textPrimary }
+            contentItem: Icon { name: "arrow_back"; size: 26; color: Theme.palette.textPrimary }
             onClicked: state.goBack()
         }
         Label {
             textFormat: Text.PlainText
             anchors.centerIn: parent
             text: state.title
-            font.pixelSize: 20
-            font.bold: true
-            color: pagePalette.textPrimary
+            font: Theme.current.appBarTitle
+            color: Theme.palette.textPrimary
         }
     }
 
@@ -49,7 +47,7 @@ Page {
                 text: "Drucker wählen"
                 font.bold: true
                 font.pixelSize: 18
-                color: pagePalette.textPrimary
+                color: Theme.palette.textPrimary
             }
 
             SilentPrinterSelectorButton {
@@ -57,37 +55,19 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                colors: pagePalette
                 onTapped: state.pickPrinter()
             }
 
-            ColumnLayout {
+            CustomSelect {
+                objectName: "orientationSelect"
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                spacing: 6
-
-                Label {
-                    textFormat: Text.PlainText
-                    text: "Druck Orientierung"
-                    font.bold: true
-                    font.pixelSize: 16
-                    color: pagePalette.textPrimary
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    text: "Hier wählst du die Orientierung in der dein Dokument gedruckt werden soll. Hochformat ist die normale Orientierung bei einem gewöhnlichen a4 Drucker. Bei Labeldruckern kann Querformat besser zum Drucken von Namensschildern geeinget sein."
-                    wrapMode: Text.WordWrap
-                    color: pagePalette.textSecondary
-                }
-                ComboBox {
-                    objectName: "orientationSelect"
-                    Layout.fillWidth: true
-                    model: state.orientationLabels
-                    currentIndex: state.orientationIndex
-                    onActivated: index => state.onCheckinPrintSelectChanged(state.orientationValues[index])
-                }
+                title: "Druck Orientierung"
+                infoText: "Hier wählst du die Orientierung in der dein Dokument gedruckt werden soll. Hochformat ist die normale Orientierung bei einem gewöhnlichen a4 Drucker. Bei Labeldruckern kann Querformat besser zum Drucken von Namensschildern geeinget sein."
+                items: state.orientationItems
+                selectedValue: state.orientationValue
+                onChange: function(value) { state.onCheckinPrintSelectChanged(value) }
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "silent_print_settings_page.h"
 
 #include "di/locator.h"
+#include "modules/forms/select_item.h"
 #include "services/hardware/print_service.h"
 #include "services/local/navigation_service.h"
 #include "services/quorvel/localization_service.h"
@@ -15,6 +16,12 @@ SilentPrintSettingsPageState::SilentPrintSettingsPageState(QObject *parent)
     , _navigation(getIt<NavigationService>())
 {
     connect(&_model, &SilentPrintModel::settingsChanged, this, &SilentPrintSettingsPageState::settingsChanged);
+    connect(&_l10n, &LocalizationService::tableChanged, this, &SilentPrintSettingsPageState::titleChanged);
+}
+
+QVariantList SilentPrintSettingsPageState::orientationItems() const
+{
+    return selectItemsForView({{QStringLiteral("false"), QStringLiteral("Hochformat")}, {QStringLiteral("true"), QStringLiteral("Querformat")}});
 }
 
 QString SilentPrintSettingsPageState::title() const

@@ -4,7 +4,7 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class LocalizationService;
@@ -18,20 +18,17 @@ class SilentPrintSettingsPageState : public QObject, private Loggable
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // The orientation select: "false" (portrait) or "true" (landscape).
     Q_PROPERTY(QString orientationValue READ orientationValue NOTIFY settingsChanged)
-    Q_PROPERTY(int orientationIndex READ orientationIndex NOTIFY settingsChanged)
-    Q_PROPERTY(QStringList orientationValues READ orientationValues CONSTANT)
-    Q_PROPERTY(QStringList orientationLabels READ orientationLabels CONSTANT)
+    // SelectItem list: portrait, landscape.
+    Q_PROPERTY(QVariantList orientationItems READ orientationItems CONSTANT)
 public:
     explicit SilentPrintSettingsPageState(QObject *parent = nullptr);
 
     QString title() const;
     QString orientationValue() const;
-    int orientationIndex() const { return orientationValues().indexOf(orientationValue()); }
-    QStringList orientationValues() const { return {QStringLiteral("false"), QStringLiteral("true")}; }
-    QStringList orientationLabels() const { return {QStringLiteral("Hochformat"), QStringLiteral("Querformat")}; }
+    QVariantList orientationItems() const;
 
     // Shows the system's printer picker; the choice keeps the orientation.
     Q_INVOKABLE void pickPrinter();
@@ -41,6 +38,7 @@ public:
 
 Q_SIGNALS:
     void settingsChanged();
+    void titleChanged();
 
 private:
     PrintService &_print;

@@ -27,6 +27,8 @@ Item {
             flat: true
             topInset: 0
             bottomInset: 0
+            topPadding: 0
+            bottomPadding: 0
             leftPadding: 12
             rightPadding: 4
             onClicked: root.tapped()
@@ -41,6 +43,7 @@ Item {
                     objectName: "selectorLabel"
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
                     text: root.label
                     color: Theme.palette.accentColor
                     font.weight: Font.Normal

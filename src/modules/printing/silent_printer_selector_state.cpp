@@ -10,6 +10,8 @@ SilentPrinterSelectorState::SilentPrinterSelectorState(QObject *parent)
     , _l10n(getIt<LocalizationService>())
 {
     connect(&_model, &SilentPrintModel::settingsChanged, this, &SilentPrinterSelectorState::changed);
+    // The call to choose a printer and the help follow the language.
+    connect(&_l10n, &LocalizationService::tableChanged, this, &SilentPrinterSelectorState::changed);
 }
 
 bool SilentPrinterSelectorState::hasPrinter() const
@@ -27,5 +29,5 @@ QString SilentPrinterSelectorState::label() const
 
 QString SilentPrinterSelectorState::helpText() const
 {
-    return _l10n.translate(QStringLiteral("SETTINGS.SILENT_PRINT_INFO")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return _l10n.translate(QStringLiteral("SETTINGS.SILENT_PRINT_INFO"));
 }

@@ -21,7 +21,7 @@ public:
 
     QString label() const;
     bool hasPrinter() const;
-    // "SETTINGS.SILENT_PRINT_INFO" with every backslash-n written as a line break.
+    // "SETTINGS.SILENT_PRINT_INFO" as translated; the help sheet breaks its lines at backslash-n.
     QString helpText() const;
 
 Q_SIGNALS:

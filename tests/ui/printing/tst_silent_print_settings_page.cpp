@@ -14,6 +14,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include "qml_window.h"
+
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -68,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(selectorState->property("label").toString(), QStringLiteral("SETTINGS.SELECT_SILENT_PRINTER_BUTTON"));
 
         // A cancelled picker changes nothing.
-        auto *button = window->findChild<QQuickItem *>(QStringLiteral("printerButton"));
+        auto *button = window->findChild<QQuickItem *>(QStringLiteral("selectorButton"));
         QVERIFY(button);
         click(window, button);
         QCOMPARE(printSystem().pickerShown, 1);
@@ -84,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(selectorState->property("label").toString(), QStringLiteral("Etiketten_Halle_2"));
 
         // "Querformat": landscape stored, the printer kept.
-        auto *select = window->findChild<QQuickItem *>(QStringLiteral("orientationSelect"));
+        auto *select = findItemDeep(window->findChild<QQuickItem *>(QStringLiteral("orientationSelect")), QStringLiteral("select"));
         QVERIFY(select);
         QCOMPARE(select->property("currentIndex").toInt(), 0);
         select->forceActiveFocus();
