@@ -13,6 +13,8 @@ Item {
     // The names the station uses and their code points in the icon font.
     readonly property var codePoints: ({
         "arrow_back": "\ue5c4",
+        "check_circle": "\ue86c",
+        "chevron_right": "\ue5cc",
         "close": "\ue5cd",
         "dns": "\ue875",
         "info": "\ue88e",
@@ -22,9 +24,11 @@ Item {
         "person": "\ue7fd",
         "print": "\ue8ad",
         "qr_code_scanner": "\uf206",
+        "radio_button_unchecked": "\ue836",
         "search": "\ue8b6",
         "settings": "\ue8b8",
         "swap_horiz": "\ue8d4",
+        "swap_vert": "\ue8d5",
         "warning": "\ue002"
     })
     readonly property bool known: name === "crown" || codePoints[name] !== undefined
