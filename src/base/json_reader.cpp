@@ -6,16 +6,6 @@
 #include <limits>
 
 namespace {
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -95,8 +85,10 @@ void JsonReader::fail(const char *what) const
 
 void JsonReader::skipBlanks()
 {
-    while (_at != _end && isBlank(*_at))
-        ++_at;
+    const char *p = _at;
+    while (p != _end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        ++p;
+    _at = p;
 }
 
 char JsonReader::peek()
@@ -161,11 +153,7 @@ JsonReader::Kind JsonReader::kind()
         const char *start = _at;
         const NumberSpan number = scanNumber();
         _at = start;
-        if (!number.integral)
-            return Kind::Decimal;
-        qint64 value = 0;
-        const auto [ptr, error] = std::from_chars(number.begin, number.end, value);
-        return error == std::errc() && ptr == number.end ? Kind::Integer : Kind::Decimal;
+        return number.integral && number.fits ? Kind::Integer : Kind::Decimal;
     }
     }
 }
@@ -369,23 +357,35 @@ QString JsonReader::textOf(const StringSpan &span) const
 
 JsonReader::NumberSpan JsonReader::scanNumber()
 {
-    NumberSpan span{_at, _at, true};
+    // Reads the digits once and works out the value of an integer on the way; whether it fits
+    // in 64 bits decides between integer and decimal.
+    NumberSpan span{_at, _at, true, true, 0};
     const char *p = _at;
-    if (p != _end && *p == '-')
+    const bool negative = p != _end && *p == '-';
+    if (negative)
         ++p;
-    if (p == _end || !isDigit(*p))
+    if (p == _end || *p < '0' || *p > '9')
         fail("unexpected character");
-    if (*p == '0')
+    // Accumulated negatively, so the most negative value fits too.
+    qint64 value = 0;
+    constexpr qint64 limit = std::numeric_limits<qint64>::min();
+    if (*p == '0') {
         ++p;
-    else
-        while (p != _end && isDigit(*p))
-            ++p;
+    } else {
+        for (; p != _end && *p >= '0' && *p <= '9'; ++p) {
+            const int digit = *p - '0';
+            if (value < (limit + digit) / 10)
+                span.fits = false;
+            else
+                value = value * 10 - digit;
+        }
+    }
     if (p != _end && *p == '.') {
         span.integral = false;
         ++p;
-        if (p == _end || !isDigit(*p))
+        if (p == _end || *p < '0' || *p > '9')
             fail("digit expected after '.'");
-        while (p != _end && isDigit(*p))
+        while (p != _end && *p >= '0' && *p <= '9')
             ++p;
     }
     if (p != _end && (*p == 'e' || *p == 'E')) {
@@ -393,11 +393,18 @@ JsonReader::NumberSpan JsonReader::scanNumber()
         ++p;
         if (p != _end && (*p == '+' || *p == '-'))
             ++p;
-        if (p == _end || !isDigit(*p))
+        if (p == _end || *p < '0' || *p > '9')
             fail("digit expected in exponent");
-        while (p != _end && isDigit(*p))
+        while (p != _end && *p >= '0' && *p <= '9')
             ++p;
     }
+    if (!negative) {
+        if (value == limit)
+            span.fits = false;
+        else
+            value = -value;
+    }
+    span.value = value;
     span.end = p;
     _at = p;
     return span;
@@ -413,11 +420,9 @@ qint64 JsonReader::integer()
 {
     peek();
     const NumberSpan number = scanNumber();
-    qint64 value = 0;
-    const auto [ptr, error] = std::from_chars(number.begin, number.end, value);
-    if (!number.integral || error != std::errc() || ptr != number.end)
+    if (!number.integral || !number.fits)
         fail("expected an integer");
-    return value;
+    return number.value;
 }
 
 double JsonReader::decimal()

@@ -64,7 +64,11 @@ private:
     {
         const char *begin;
         const char *end;
+        // Written without fraction and exponent.
         bool integral;
+        // An integral number within 64 bits, and its value.
+        bool fits;
+        qint64 value;
     };
 
     [[noreturn]] void fail(const char *what) const;
