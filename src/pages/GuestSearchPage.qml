@@ -14,7 +14,11 @@ Page {
 
     background: Rectangle { color: Theme.palette.background }
 
-    GuestSearchPageState { id: search }
+    GuestSearchPageState {
+        id: search
+        // A new result is read from its top, with the page's head in view.
+        onResultListChanged: results.positionViewAtBeginning()
+    }
 
     ListView {
         id: results
@@ -25,11 +29,14 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        header: Column {
+        // Laid out with anchors rather than a Column: a Column settles its height only when it is
+        // polished, after the list has placed its rows, which left the title scrolled away.
+        header: Item {
             width: ListView.view.width
-            bottomPadding: 12
+            height: searchBar.y + searchBar.height + 12
 
             Item {
+                id: titleBar
                 width: parent.width
                 height: 56
                 Label {
@@ -43,15 +50,17 @@ Page {
             }
 
             SearchEventSelectorButton {
+                id: eventButton
+                anchors.top: titleBar.bottom
                 x: 16
                 width: parent.width - 32
             }
 
-            Item { width: 1; height: 8 }
-
             CustomSearchBar {
                 id: searchBar
                 objectName: "searchBar"
+                anchors.top: eventButton.bottom
+                anchors.topMargin: 8
                 x: 16
                 width: parent.width - 32
                 label: L10n.tr("SEARCH.SEARCH_FIELD", L10n.revision)

@@ -2,6 +2,7 @@
 
 #include "entities/quorvel/event/event.h"
 #include "modules/event/event_row.h"
+#include "modules/routing/custom_auth_router_state.h"
 #include "services/local/logging_service.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class CustomAuthRouterState;
 class EventService;
 class LocalizationService;
 class ThemeModel;

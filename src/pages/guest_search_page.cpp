@@ -82,7 +82,7 @@ void GuestSearchPageState::startSearch()
 void GuestSearchPageState::setGuests(QList<Guest> guests)
 {
     _results.setGuests(std::move(guests));
-    Q_EMIT resultsChanged();
+    Q_EMIT resultListChanged();
 }
 
 QCoro::Task<void> GuestSearchPageState::loadGuests()

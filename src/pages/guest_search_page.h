@@ -29,7 +29,7 @@ class GuestSearchPageState : public QObject, private Loggable
     Q_PROPERTY(GuestSearchListModel *results READ results CONSTANT)
     // The search field's text; set to the submitted text whenever the search selection changes.
     Q_PROPERTY(QString fieldText READ fieldText WRITE setFieldText NOTIFY fieldTextChanged)
-    Q_PROPERTY(bool empty READ empty NOTIFY resultsChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY resultListChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
 public:
     explicit GuestSearchPageState(QObject *parent = nullptr);
@@ -54,7 +54,7 @@ public:
 
 Q_SIGNALS:
     void fieldTextChanged();
-    void resultsChanged();
+    void resultListChanged();
     void emptyTextChanged();
 
 private:
