@@ -77,6 +77,7 @@ Page {
         }
 
         delegate: GuestSearchListItem {
+            objectName: "guestRow"
             width: ListView.view.width
             row: model.row
             onTapped: search.openGuest(index)

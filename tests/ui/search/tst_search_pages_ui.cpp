@@ -82,7 +82,7 @@ QList<QQuickItem *> delegates(QQuickItem *list)
     QList<QQuickItem *> made;
     auto *content = list->property("contentItem").value<QQuickItem *>();
     for (QQuickItem *child : content->childItems())
-        if (child->isVisible() && child->objectName().isEmpty() && QByteArray(child->metaObject()->className()).startsWith("GuestSearchListItem"))
+        if (child->isVisible() && child->objectName() == u"guestRow")
             made.append(child);
     return made;
 }
