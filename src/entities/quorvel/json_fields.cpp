@@ -211,3 +211,18 @@ void JsonRecordReader::checkArray()
     expect(JsonReader::Kind::List, "list");
     _reader.skip();
 }
+
+std::optional<Json> JsonRecordReader::any()
+{
+    if (isNull())
+        return std::nullopt;
+    return _reader.json();
+}
+
+void JsonRecordReader::checkDecimal()
+{
+    if (isNull())
+        return;
+    expect(JsonReader::Kind::Decimal, "decimal");
+    _reader.skip();
+}

@@ -121,10 +121,9 @@ public:
         return R::read(_reader);
     }
 
-    // A list of records read from Json trees (R::fromJson), for records shared with answers read
-    // as trees; absent stays absent.
+    // A list of records read from the text by R::read; absent stays absent.
     template<typename R>
-    std::optional<QList<R>> listOfTrees()
+    std::optional<QList<R>> list()
     {
         if (isNull())
             return std::nullopt;
@@ -132,9 +131,17 @@ public:
         QList<R> result;
         _reader.beginList();
         while (_reader.nextElement())
-            result.append(R::fromJson(_reader.json()));
+            result.append(R::read(_reader));
         return result;
     }
+
+    // Any value, kept as it is.
+    std::optional<Json> any();
+    void checkDecimal();
+
+    // After a key: the value is null (and read) or, when not, of the kind (or TypeError).
+    bool isNull();
+    void expect(JsonReader::Kind kind, const char *expected);
 
 private:
     int found(int index, std::string_view key)
@@ -143,12 +150,19 @@ private:
         _key = key;
         return index;
     }
-    // True (and the null read) when the value is null.
-    bool isNull();
-    void expect(JsonReader::Kind kind, const char *expected);
-
     JsonReader &_reader;
     const char *_record;
     std::string_view _key;
     int _last = -1;
 };
+
+// A record defined for reading text (R::read) met inside an answer read as a tree (a guest's
+// escorts and tickets in the scan lookup): written back to text and read the same way, so the
+// record's rules are written once. These records are small.
+template<typename R>
+R readFromTree(const Json &json)
+{
+    const std::string text = json.dump();
+    JsonReader reader(QByteArrayView(text.data(), qsizetype(text.size())));
+    return R::read(reader);
+}

@@ -122,7 +122,7 @@ Guest Guest::read(JsonReader &reader)
             guest.checkinCount = f.integer();
             break;
         case EscortPersons:
-            guest.escortPersons = f.listOfTrees<EscortInfo>();
+            guest.escortPersons = f.list<EscortInfo>();
             break;
         case Vip:
             guest.vip = f.flag();
