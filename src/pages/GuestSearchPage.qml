@@ -10,7 +10,7 @@ Page {
     id: page
     objectName: "guestSearchPage"
     property alias searchState: search
-    property alias list: results
+    property alias resultList: results
 
     background: Rectangle { color: Theme.palette.background }
 
