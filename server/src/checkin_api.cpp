@@ -174,8 +174,9 @@ HttpResponse GuestServer::checkinInfos(const HttpRequest &request, const Session
         const auto guest = GuestRecords::load(m_db, target.visitorId);
         if (!guest)
             throw notFound();
-        return HttpResponse::json(GuestRecords::guestInfo(
-            *guest, GuestRecords::pendingAgreements(m_db, guest->id), target.ticketId));
+        JsonWriter answer;
+        GuestRecords::writeGuestInfo(answer, *guest, GuestRecords::pendingAgreements(m_db, guest->id), target.ticketId);
+        return HttpResponse::jsonText(answer.take());
     } catch (HttpError &e) {
         // Every refusal of the lookup carries a number the station can translate.
         if (!e.body.contains("errorNumber"))

@@ -25,7 +25,12 @@ const char *const kSchema[] = {
     " title TEXT, first_name TEXT, last_name TEXT, email TEXT, company TEXT, position TEXT, age INTEGER,"
     " birthday INTEGER, language TEXT, internal_note TEXT, event_internal_note TEXT, client_card TEXT,"
     " created INTEGER NOT NULL, modified INTEGER NOT NULL, invited INTEGER, confirmed INTEGER, declined INTEGER)",
-    "CREATE INDEX IF NOT EXISTS guests_event ON guests(event_id, last_name, first_name)",
+    // The guest search's order, so an event's guests are read in answer order instead of sorted
+    // afterwards (the former index on the names compared them case-sensitively, which the
+    // search's ORDER BY could not use).
+    "DROP INDEX IF EXISTS guests_event",
+    "CREATE INDEX IF NOT EXISTS guests_event_name ON guests(event_id, last_name COLLATE NOCASE,"
+    " first_name COLLATE NOCASE, id)",
     "CREATE INDEX IF NOT EXISTS guests_card ON guests(event_id, client_card)",
     "CREATE TABLE IF NOT EXISTS persons (guest_id TEXT NOT NULL, idx INTEGER NOT NULL, first_name TEXT,"
     " last_name TEXT, birthday INTEGER, checked_in INTEGER NOT NULL DEFAULT 0, checkin_date INTEGER,"
@@ -87,6 +92,9 @@ bool Database::open(const QString &path, QString *error)
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
         run(QStringLiteral("PRAGMA foreign_keys=ON"));
         run(QStringLiteral("PRAGMA busy_timeout=5000"));
+        // The large sample event's search reads most of the file; with SQLite's default of
+        // 2 MiB of cache every search read it from disk again.
+        run(QStringLiteral("PRAGMA cache_size=-65536"));
     } catch (const DatabaseError &e) {
         *error = QString::fromUtf8(e.what());
         return false;

@@ -164,22 +164,15 @@ HttpResponse GuestServer::searchVisitors(const HttpRequest &request, const Sessi
         binds << pattern << pattern << pattern << pattern << pattern;
     }
     const qint64 total = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM guests g WHERE ") + where, binds).toLongLong();
-    QVariantList pageBinds = binds;
-    pageBinds << paging.perPage << qint64(paging.page) * paging.perPage;
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT g.id FROM guests g WHERE ") + where
-                               + QStringLiteral(" ORDER BY g.last_name COLLATE NOCASE, g.first_name COLLATE NOCASE, g.id"
-                                                " LIMIT ? OFFSET ?"),
-                           pageBinds);
-    QStringList ids;
-    while (q.next())
-        ids.append(q.value(0).toString());
-    Json items = Json::array();
-    for (const GuestRow &g : GuestRecords::loadMany(m_db, ids))
-        items.push_back(GuestRecords::searchEntry(g));
-    Json answer;
-    answer["items"] = items;
-    answer["total"] = total;
-    answer["page"] = paging.page;
-    answer["perPage"] = paging.perPage;
-    return HttpResponse::json(answer);
+    JsonWriter answer;
+    answer.beginObject();
+    answer.key("items").beginArray();
+    for (const GuestRow &g : GuestRecords::loadSearchPage(m_db, where, binds, paging.perPage, qint64(paging.page) * paging.perPage))
+        GuestRecords::writeSearchEntry(answer, g);
+    answer.endArray();
+    answer.key("total").value(total);
+    answer.key("page").value(paging.page);
+    answer.key("perPage").value(paging.perPage);
+    answer.endObject();
+    return HttpResponse::jsonText(answer.take());
 }

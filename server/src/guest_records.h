@@ -72,14 +72,18 @@ namespace GuestRecords {
 std::optional<GuestRow> load(Database &db, const QString &visitorId);
 // Loads the guests with these ids, in the given order.
 QList<GuestRow> loadMany(Database &db, const QStringList &ids);
+// One page of the guest search: the guests of `where` (SQL over guests g, with its bound
+// values) in the search's order (last name, first name, without regard to case), loaded as
+// far as a search entry needs them.
+QList<GuestRow> loadSearchPage(Database &db, const QString &where, const QVariantList &binds, int limit, qint64 offset);
 // The agreements of a guest that have not been answered yet, in their order.
 QList<AgreementRow> pendingAgreements(Database &db, const QString &visitorId);
 
 // The record the scan lookup answers with. A value card puts its ticket first.
-Json guestInfo(const GuestRow &guest, const QList<AgreementRow> &pending,
-               const QString &firstTicketId = {});
-// One entry of the guest search.
-Json searchEntry(const GuestRow &guest);
-Json ticketJson(const TicketRow &ticket);
+void writeGuestInfo(JsonWriter &writer, const GuestRow &guest, const QList<AgreementRow> &pending,
+                    const QString &firstTicketId = {});
+// One entry of the guest search, written into an answer under way.
+void writeSearchEntry(JsonWriter &writer, const GuestRow &guest);
+void writeTicket(JsonWriter &writer, const TicketRow &ticket);
 
 } // namespace GuestRecords

@@ -10,6 +10,8 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 using Json = nlohmann::ordered_json;
 
@@ -32,6 +34,8 @@ struct HttpResponse
     QList<QPair<QByteArray, QByteArray>> headers;
 
     static HttpResponse json(const Json &value, int status = 200);
+    // JSON text already written (JsonWriter).
+    static HttpResponse jsonText(const std::string &text, int status = 200);
     static HttpResponse pdf(const QByteArray &bytes, const QString &fileName);
     static HttpResponse html(const QString &page, int status = 200);
 };
@@ -64,3 +68,45 @@ Json parseJsonObject(const QByteArray &body);
 QString fromStd(const std::string &s);
 std::string toStd(const QString &s);
 Json textOrNull(const QString &s);
+// "2026-11-06T16:36:08.091Z": a UTC time with milliseconds, as QDateTime writes it in ISO form.
+std::string isoDateUtc(qint64 msSinceEpoch);
+
+// Writes JSON text straight into one buffer, byte for byte as Json::dump() would write the
+// same values: no blanks, UTF-8 kept as it is, the same escapes. For answers with tens of
+// thousands of records, where building a Json tree first and dumping it costs more than the
+// rest of the request together.
+class JsonWriter
+{
+public:
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The key of the next value; only inside an object.
+    JsonWriter &key(std::string_view name);
+
+    void value(const QString &text);
+    void value(std::string_view text);
+    void value(const char *text) { value(std::string_view(text)); }
+    void value(qint64 number);
+    void value(int number) { value(qint64(number)); }
+    void value(bool flag);
+    // Written as Json writes a decimal: 10.0, not 10.
+    void value(double number);
+    void null();
+    void nullOr(const std::optional<qint64> &number);
+    // The empty text as null, as the records write optional texts.
+    void textOrNullIfEmpty(const QString &text);
+
+    std::string take() { return std::move(m_out); }
+
+private:
+    void separate();
+    void string(std::string_view text);
+
+    std::string m_out;
+    // Whether the innermost open object or array holds no member yet. Closing one makes its
+    // parent non-empty, so no stack is needed.
+    bool m_first = true;
+    bool m_afterKey = false;
+};

@@ -57,6 +57,9 @@ private slots:
     void guestSearch_data();
     void guestSearch();
     void guestSearchPages();
+    void guestSearchOrder();
+    void writtenAnswersReadAsDumpWritesThem_data();
+    void writtenAnswersReadAsDumpWritesThem();
 
 private:
     std::unique_ptr<TestServer> m_s;
@@ -459,6 +462,59 @@ void TstServerCheckin::guestSearchPages()
     // Another agency's event is not searchable.
     QCOMPARE(m_s->api("POST", QStringLiteral("apiExtern/events/ev-herbstforum/visitors/search"),
                       Json{{"name", ""}}, m_token).status, 404);
+}
+
+void TstServerCheckin::guestSearchOrder()
+{
+    // Last name, then first name, as SQLite's NOCASE compares them (ASCII letters folded,
+    // everything else byte by byte), then the id; pages follow on from each other.
+    auto key = [](const Json &g) {
+        const Json &account = g["userAccount"];
+        auto folded = [](const Json &v) { return v.is_string() ? QByteArray::fromStdString(v.get<std::string>()).toLower() : QByteArray(); };
+        return std::make_tuple(folded(account["lastName"]), folded(account["firstName"]), QByteArray::fromStdString(g["id"].get<std::string>()));
+    };
+    const QString path = QStringLiteral("apiExtern/events/%1/visitors/search").arg(Sample::congress);
+    const Json all = m_s->api("POST", path, Json{{"name", ""}, {"paging", {{"perPage", 9999}}}}, m_token).json();
+    QCOMPARE(all["items"].size(), 200u);
+    for (std::size_t i = 1; i < all["items"].size(); ++i)
+        QVERIFY2(key(all["items"][i - 1]) <= key(all["items"][i]), qPrintable(QString::number(i)));
+    const Json second = m_s->api("POST", path, Json{{"name", ""}, {"paging", {{"perPage", 50}, {"page", 1}}}}, m_token).json();
+    QCOMPARE(second["items"].size(), 50u);
+    for (std::size_t i = 0; i < 50; ++i)
+        QCOMPARE(second["items"][i]["id"], all["items"][50 + i]["id"]);
+}
+
+void TstServerCheckin::writtenAnswersReadAsDumpWritesThem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    auto lookup = [](const QString &code) {
+        return QByteArray::fromStdString(Json{{"data", code.toUtf8().toBase64().toStdString()}, {"eventId", ""}}.dump());
+    };
+    const QString lookupPath = QStringLiteral("apiExtern/events/visitors/checkinInfos");
+    QTest::newRow("search, large event") << QStringLiteral("apiExtern/events/%1/visitors/search").arg(Sample::congress)
+                                         << QByteArray(R"({"name":"","paging":{"perPage":9999}})");
+    QTest::newRow("search, gala") << QStringLiteral("apiExtern/events/%1/visitors/search").arg(Sample::gala)
+                                  << QByteArray(R"({"name":""})");
+    QTest::newRow("lookup, party") << lookupPath << lookup(Sample::party);
+    QTest::newRow("lookup, VIP with a seat") << lookupPath << lookup(Sample::vip);
+    QTest::newRow("lookup, three tickets") << lookupPath << lookup(Sample::threeTickets);
+    QTest::newRow("lookup, value card") << lookupPath << lookup(Sample::valueCard);
+    QTest::newRow("lookup, agreements") << lookupPath << lookup(Sample::agreements);
+    QTest::newRow("lookup, umlauts") << lookupPath << lookup(Sample::umlaut);
+}
+
+void TstServerCheckin::writtenAnswersReadAsDumpWritesThem()
+{
+    // These answers are written as text directly; read back and dumped again they must come out
+    // the same, byte for byte, or they would not be what the Json records always were.
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    const Reply r = m_s->send("POST", path, body,
+                              {{"Authorization", "Bearer " + m_token.toLatin1()}, {"Content-Type", "application/json"}});
+    QCOMPARE(r.status, 200);
+    const Json parsed = Json::parse(r.body.constBegin(), r.body.constEnd());
+    QCOMPARE(QByteArray::fromStdString(parsed.dump()), r.body);
 }
 
 QTEST_MAIN(TstServerCheckin)

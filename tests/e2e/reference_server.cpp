@@ -4,7 +4,10 @@
 
 #include <QDeadlineTimer>
 
-ReferenceServer::ReferenceServer() = default;
+ReferenceServer::ReferenceServer(int largeEventGuests)
+    : _largeEventGuests(largeEventGuests)
+{
+}
 
 ReferenceServer::~ReferenceServer()
 {
@@ -20,7 +23,7 @@ bool ReferenceServer::start()
 {
     _process.setProgram(QStringLiteral(QUORVEL_SERVER_BIN));
     _process.setArguments({QStringLiteral("--data"), _data.path(), QStringLiteral("--port"), QStringLiteral("0"),
-                           QStringLiteral("--large-event-guests"), QStringLiteral("200")});
+                           QStringLiteral("--large-event-guests"), QString::number(_largeEventGuests)});
     _process.setProcessChannelMode(QProcess::MergedChannels);
     _process.start();
     if (!_process.waitForStarted(10000)) {

@@ -9,7 +9,8 @@
 class ReferenceServer
 {
 public:
-    ReferenceServer();
+    // The large sample event's size: small by default, the sample's full 20,000 for benchmarks.
+    explicit ReferenceServer(int largeEventGuests = 200);
     ~ReferenceServer();
 
     // Starts the server and waits until it listens; false (with the reason in error()) otherwise.
@@ -27,4 +28,5 @@ private:
     QString _caPath;
     QString _error;
     QByteArray _output;
+    int _largeEventGuests;
 };

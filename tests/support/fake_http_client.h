@@ -5,11 +5,24 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <functional>
+#include <qcoro/qcorosignal.h>
+
+// What a held request waits for.
+class HeldAnswerGate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void released();
+};
 
 // An in-process HTTP client for service tests that need no real connection: answers scripted by
 // method and full address (queued, the last one repeating), every request recorded.
 // failWith() makes the next requests throw NetworkException, as an unreachable server does.
+// holdNext() makes the next request wait for its (already chosen) answer until releaseHeld(), so a
+// test can have answers arrive in another order than their requests left.
 class FakeHttpClient : public HttpClient
 {
 public:
@@ -20,10 +33,33 @@ public:
             throw NetworkException(_failure);
         const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.url;
         auto it = _routes.find(key);
-        if (it == _routes.end() || it->isEmpty())
-            co_return HttpResponse{404, {{"content-type", "application/json"}}, R"({"error":"not scripted"})"};
-        co_return it->size() > 1 ? it->takeFirst() : it->first();
+        HttpResponse response = it == _routes.end() || it->isEmpty()
+                                    ? HttpResponse{404, {{"content-type", "application/json"}}, R"({"error":"not scripted"})"}
+                                    : (it->size() > 1 ? it->takeFirst() : it->first());
+        if (_holdNext) {
+            _holdNext = false;
+            auto *gate = new HeldAnswerGate;
+            _held.append(gate);
+            co_await qCoro(gate, &HeldAnswerGate::released);
+            gate->deleteLater();
+        }
+        co_return response;
     }
+
+    void holdNext() { _holdNext = true; }
+    // Lets the oldest held request have its answer; false when none is held.
+    bool releaseHeld()
+    {
+        while (!_held.isEmpty()) {
+            QPointer<HeldAnswerGate> gate = _held.takeFirst();
+            if (gate) {
+                Q_EMIT gate->released();
+                return true;
+            }
+        }
+        return false;
+    }
+    qsizetype heldCount() const { return _held.size(); }
 
     void on(const QByteArray &method, const QString &url, HttpResponse response)
     {
@@ -36,4 +72,6 @@ public:
 private:
     QHash<QString, QList<HttpResponse>> _routes;
     QString _failure;
+    bool _holdNext = false;
+    QList<QPointer<HeldAnswerGate>> _held;
 };

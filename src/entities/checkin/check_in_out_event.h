@@ -5,11 +5,14 @@
 #include <QString>
 #include <optional>
 
+class JsonReader;
+
 // Who checked a person in or out.
 struct CheckInOutAgent
 {
     std::optional<QString> fullName;
 
+    static CheckInOutAgent read(JsonReader &reader);
     static CheckInOutAgent fromJson(const Json &json);
 };
 
@@ -22,5 +25,6 @@ struct CheckInOutEvent
     std::optional<CheckInOutAgent> checkinUser;
     std::optional<CheckInOutAgent> checkoutUser;
 
+    static CheckInOutEvent read(JsonReader &reader);
     static CheckInOutEvent fromJson(const Json &json);
 };

@@ -120,3 +120,109 @@ std::optional<Json> JsonFields::any(const char *key) const
         return std::nullopt;
     return *v;
 }
+
+JsonRecordReader::JsonRecordReader(JsonReader &reader, const char *record)
+    : _reader(reader)
+    , _record(record)
+{
+    const JsonReader::Kind kind = reader.kind();
+    if (kind != JsonReader::Kind::Object)
+        throw TypeError(QStringLiteral("%1: expected an object, got %2").arg(QLatin1String(record), QLatin1String(JsonReader::kindName(kind))));
+    reader.beginObject();
+}
+
+bool JsonRecordReader::isNull()
+{
+    if (_reader.kind() != JsonReader::Kind::Null)
+        return false;
+    _reader.null();
+    return true;
+}
+
+void JsonRecordReader::expect(JsonReader::Kind kind, const char *expected)
+{
+    const JsonReader::Kind found = _reader.kind();
+    if (found != kind)
+        throw TypeError(QStringLiteral("%1.%2: expected %3, got %4")
+                            .arg(QLatin1String(_record), QLatin1String(_key.data(), qsizetype(_key.size())), QLatin1String(expected),
+                                 QLatin1String(JsonReader::kindName(found))));
+}
+
+std::optional<QString> JsonRecordReader::text()
+{
+    if (isNull())
+        return std::nullopt;
+    expect(JsonReader::Kind::Text, "text");
+    return _reader.text();
+}
+
+std::optional<qint64> JsonRecordReader::integer()
+{
+    if (isNull())
+        return std::nullopt;
+    expect(JsonReader::Kind::Integer, "integer");
+    return _reader.integer();
+}
+
+std::optional<bool> JsonRecordReader::flag()
+{
+    if (isNull())
+        return std::nullopt;
+    expect(JsonReader::Kind::Flag, "flag");
+    return _reader.flag();
+}
+
+void JsonRecordReader::checkText()
+{
+    if (isNull())
+        return;
+    expect(JsonReader::Kind::Text, "text");
+    _reader.skip();
+}
+
+void JsonRecordReader::checkInteger()
+{
+    if (isNull())
+        return;
+    expect(JsonReader::Kind::Integer, "integer");
+    _reader.skip();
+}
+
+void JsonRecordReader::checkFlag()
+{
+    if (isNull())
+        return;
+    expect(JsonReader::Kind::Flag, "flag");
+    _reader.skip();
+}
+
+void JsonRecordReader::checkObject()
+{
+    if (isNull())
+        return;
+    expect(JsonReader::Kind::Object, "object");
+    _reader.skip();
+}
+
+void JsonRecordReader::checkArray()
+{
+    if (isNull())
+        return;
+    expect(JsonReader::Kind::List, "list");
+    _reader.skip();
+}
+
+std::optional<Json> JsonRecordReader::any()
+{
+    if (isNull())
+        return std::nullopt;
+    return _reader.json();
+}
+
+void JsonRecordReader::checkDecimal()
+{
+    if (isNull())
+        return;
+    expect(JsonReader::Kind::Decimal, "decimal");
+    _reader.skip();
+}

@@ -14,6 +14,7 @@ Item {
     readonly property var codePoints: ({
         "arrow_back": "\ue5c4",
         "check_circle": "\ue86c",
+        "chevron_right": "\ue5cc",
         "close": "\ue5cd",
         "dns": "\ue875",
         "event": "\ue878",
@@ -29,6 +30,7 @@ Item {
         "search": "\ue8b6",
         "settings": "\ue8b8",
         "swap_horiz": "\ue8d4",
+        "swap_vert": "\ue8d5",
         "warning": "\ue002"
     })
     readonly property bool known: name === "crown" || codePoints[name] !== undefined

@@ -34,12 +34,12 @@ using T = CustomAuthRouterState::Transition;
 const RouteRow routeTable[] = {
     {"/", "/CheckIn", "CheckInPage.qml", "SCANNER.DEFAULT_TITLE", false, true, T::Fade},
     {"/menu", "/MENU", "MenuPage.qml", "NAV.MORE", false, true, T::Fade},
-    {"/search", "/SEARCH", "PlaceholderPage.qml", "NAV.SEARCH", false, true, T::Fade},
+    {"/search", "/SEARCH", "GuestSearchPage.qml", "SEARCH.PAGE_TITLE", false, true, T::Fade},
     {"/details", "Details", "GuestDetailsPage.qml", "DETAILS.TITLE", true, true, T::Fade},
     {"/more", "More", "PlaceholderPage.qml", "DETAILS.WEB_TITLE", true, true, T::Fade},
     {"/settings", "/SETTINGS", "SettingsPage.qml", "SETTINGS.TITLE", false, false, T::SlideUp},
-    {"/search-event-selector", "/SearchEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
-    {"/settings-event-selector", "/SettingsEventSelector", "PlaceholderPage.qml", "EVENTS.TITLE", true, false, T::Fade},
+    {"/search-event-selector", "/SearchEventSelector", "EventSelectorPage.qml", "EVENT.PAGE_TITLE", true, false, T::Fade},
+    {"/settings-event-selector", "/SettingsEventSelector", "EventSelectorPage.qml", "EVENT.PAGE_TITLE", true, false, T::Fade},
     {"/account-selector", "/AccountSelector", "AccountSelectorPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},
     {"/silent-print-settings", "/SilentPrintSettings", "SilentPrintSettingsPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
     {"/kiosk", "/kiosk", "PlaceholderPage.qml", "KIOSK.TITLE", false, false, T::Fade},
@@ -135,10 +135,11 @@ QVariantMap CustomAuthRouterState::generateRoute(const QString &name, const QVar
             properties.insert(QStringLiteral("routeTitle"), QLatin1String(row.title));
         if (row.textArgument)
             properties.insert(QStringLiteral("argument"), argument);
-        if (name == u"/search-event-selector")
-            properties.insert(QStringLiteral("selector"), QStringLiteral("search"));
-        else if (name == u"/settings-event-selector")
-            properties.insert(QStringLiteral("selector"), QStringLiteral("settings"));
+        // The event selectors hand their choice to this router's selection action.
+        if (name == u"/search-event-selector" || name == u"/settings-event-selector") {
+            properties.insert(QStringLiteral("selector"), name == u"/search-event-selector" ? QStringLiteral("search") : QStringLiteral("settings"));
+            properties.insert(QStringLiteral("router"), QVariant::fromValue(static_cast<QObject *>(this)));
+        }
         d.insert(QStringLiteral("properties"), properties);
         return d;
     }

@@ -1,7 +1,6 @@
 #include "guest_service.h"
 
 #include "di/locator.h"
-#include "entities/quorvel/json_fields.h"
 #include "base/codecs.h"
 #include "services/local/auth_token_service.h"
 
@@ -24,17 +23,13 @@ QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString se
 
     const HttpResponse response =
         co_await send(QStringLiteral("searchGuests"), HttpRequest::withText("POST", url, bearerHeaders(token.accessToken), jsonToText(body)));
-    log(QStringLiteral("searchGuests(): Status: %1, Body: %2").arg(response.statusCode).arg(QString::fromUtf8(response.body)));
+    log(QStringLiteral("searchGuests(): Status: %1, Body: %2").arg(response.statusCode).arg(loggedBody(response.body)));
+    co_return GuestSearchResult::read(response.body).items;
+}
 
-    const Json answer = decodeJsonBody(response.body);
-    const JsonFields fields(answer, "GuestSearchResult");
-    const Json *items = fields.value("items");
-    if (!items)
-        throw TypeError(QStringLiteral("GuestSearchResult.items: expected list, got nothing"));
-    if (!items->is_array())
-        throw fields.typeError("items", "list", *items);
-    QList<Guest> guests;
-    for (const Json &item : *items)
-        guests.append(Guest::fromJson(item));
-    co_return guests;
+QString GuestService::loggedBody(const QByteArray &body)
+{
+    if (body.size() <= maxLoggedBodyBytes)
+        return QString::fromUtf8(body);
+    return QString::fromUtf8(body.left(maxLoggedBodyBytes)) + QStringLiteral("… (%1 bytes)").arg(body.size());
 }

@@ -4,6 +4,7 @@
 #include "entities/quorvel/guest/guest_info.h"
 #include "entities/quorvel/ticket/ticket.h"
 #include "base/codecs.h"
+#include "base/json_reader.h"
 #include "base/exceptions.h"
 #include "fixtures.h"
 
@@ -14,6 +15,13 @@ namespace {
 // Builds the named record from JSON text; throws what the record throws.
 void build(const QString &record, const QByteArray &text)
 {
+    if (record == u"Guest") {
+        // Search entries are read from the answer's text, not from a tree.
+        JsonReader reader(text);
+        Guest::read(reader);
+        reader.end();
+        return;
+    }
     const Json json = decodeJsonBody(text);
     if (record == u"GuestInfo")
         GuestInfo::fromJson(json);
@@ -25,8 +33,6 @@ void build(const QString &record, const QByteArray &text)
         TicketCheckinResponse::fromJson(json);
     else if (record == u"Agreement")
         Agreement::fromJson(json);
-    else if (record == u"Guest")
-        Guest::fromJson(json);
     else if (record == u"CheckInOutEvent")
         CheckInOutEvent::fromJson(json);
     else
@@ -92,8 +98,7 @@ private Q_SLOTS:
 
     void guestSearchEntry()
     {
-        const Json answer = fixtureJson(QStringLiteral("checkin/visitors_search.json"));
-        const Guest guest = Guest::fromJson(answer["items"][0]);
+        const Guest guest = GuestSearchResult::read(fixture(QStringLiteral("checkin/visitors_search.json"))).items.at(0);
         QCOMPARE(guest.id, QStringLiteral("v-1001"));
         QCOMPARE(guest.status, QStringLiteral("APPEARED"));
         QCOMPARE(guest.userAccount->company, QStringLiteral("Nordlicht GmbH"));

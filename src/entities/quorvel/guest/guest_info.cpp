@@ -4,40 +4,97 @@
 
 #include <QDebug>
 
+namespace {
+enum EscortKey {
+    EscortTicket,
+    AdditionalTickets,
+    SelectedTimeslotIds,
+    Number,
+    FirstName,
+    LastName,
+    PhoneNumber,
+    Company,
+    Salutation,
+    Title,
+    Email,
+    Birthday,
+    CheckinDate,
+    CheckedIn,
+    CheckoutDate,
+    CheckedOut,
+    PresentDates
+};
+// In the order the server sends them.
+constexpr std::array<std::string_view, 17> escortKeys{"ticket", "additionalTickets", "selectedTimeslotIds", "number",     "firstName",
+                                                      "lastName", "phoneNumber",     "company",             "salutation", "title",
+                                                      "email",  "birthday",          "checkinDate",         "checkedIn",  "checkoutDate",
+                                                      "checkedOut", "presentDates"};
+} // namespace
+
+EscortInfo EscortInfo::read(JsonReader &reader)
+{
+    JsonRecordReader f(reader, "EscortInfo");
+    EscortInfo escort;
+    while (const std::optional<int> key = f.next(escortKeys)) {
+        switch (*key) {
+        case EscortTicket:
+            escort.ticket = f.record<Ticket>();
+            break;
+        case AdditionalTickets: {
+            if (f.isNull())
+                break;
+            f.expect(JsonReader::Kind::List, "list");
+            QList<Ticket> list;
+            reader.beginList();
+            while (reader.nextElement()) {
+                if (reader.kind() == JsonReader::Kind::Text) {
+                    reader.skip();
+                    qInfo().noquote() << "fromJson(): is String!";
+                    continue;
+                }
+                list.append(Ticket::read(reader));
+            }
+            escort.additionalTickets = list;
+            break;
+        }
+        case SelectedTimeslotIds:
+            f.checkArray();
+            break;
+        case Number:
+            escort.number = f.integer();
+            break;
+        case FirstName:
+            escort.firstName = f.text();
+            break;
+        case LastName:
+            escort.lastName = f.text();
+            break;
+        case Birthday:
+            escort.birthday = f.any();
+            break;
+        case CheckinDate:
+        case CheckoutDate:
+            f.checkInteger();
+            break;
+        case CheckedIn:
+            escort.checkedIn = f.flag();
+            break;
+        case CheckedOut:
+            escort.checkedOut = f.flag();
+            break;
+        case PresentDates:
+            escort.presentDates = f.list<CheckInOutEvent>();
+            break;
+        default:
+            f.checkText();
+        }
+    }
+    return escort;
+}
+
 EscortInfo EscortInfo::fromJson(const Json &json)
 {
-    const JsonFields f(json, "EscortInfo");
-    EscortInfo escort;
-    escort.ticket = f.record<Ticket>("ticket");
-    if (const Json *tickets = f.value("additionalTickets")) {
-        if (!tickets->is_array())
-            throw f.typeError("additionalTickets", "list", *tickets);
-        QList<Ticket> list;
-        for (const Json &element : *tickets) {
-            if (element.is_string()) {
-                qInfo().noquote() << "fromJson(): is String!";
-                continue;
-            }
-            list.append(Ticket::fromJson(element));
-        }
-        escort.additionalTickets = list;
-    }
-    f.checkArray("selectedTimeslotIds");
-    escort.number = f.integer("number");
-    escort.firstName = f.text("firstName");
-    escort.lastName = f.text("lastName");
-    f.text("phoneNumber");
-    f.text("company");
-    f.text("salutation");
-    f.text("title");
-    f.text("email");
-    escort.birthday = f.any("birthday");
-    f.integer("checkinDate");
-    escort.checkedIn = f.flag("checkedIn");
-    f.integer("checkoutDate");
-    escort.checkedOut = f.flag("checkedOut");
-    escort.presentDates = f.list<CheckInOutEvent>("presentDates");
-    return escort;
+    return readFromTree<EscortInfo>(json);
 }
 
 GuestInfo GuestInfo::fromJson(const Json &json)

@@ -24,6 +24,9 @@ struct EscortInfo
     std::optional<bool> checkedOut;
     std::optional<QList<CheckInOutEvent>> presentDates;
 
+    // Read from text (a guest search answer); an escort inside a Json tree (the scan lookup) is
+    // read the same way.
+    static EscortInfo read(JsonReader &reader);
     static EscortInfo fromJson(const Json &json);
     // First and last name joined by a blank and trimmed (absent parts as empty text).
     QString fullName() const;

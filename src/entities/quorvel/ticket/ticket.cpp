@@ -2,36 +2,70 @@
 
 #include "entities/quorvel/json_fields.h"
 
+namespace {
+enum SeatKey { InfoText, Row, Identifier, Area, Pk, Total };
+constexpr std::array<std::string_view, 6> seatKeys{"infoText", "row", "identifier", "area", "pk", "total"};
+enum TicketKey { Id, Date, DisplayName, Amount, NetPrice, TaxPrice, GrossPrice, Currency, Tax, Type, Color, Chair };
+constexpr std::array<std::string_view, 12> ticketKeys{"id",         "date",     "displayName", "amount", "netPrice", "taxPrice",
+                                                      "grossPrice", "currency", "tax",         "type",   "color",    "chair"};
+} // namespace
+
+Seat Seat::read(JsonReader &reader)
+{
+    JsonRecordReader f(reader, "Seat");
+    Seat seat;
+    while (const std::optional<int> key = f.next(seatKeys)) {
+        if (*key == InfoText)
+            seat.infoText = f.text();
+        else if (*key == Total)
+            seat.total = f.text();
+        else
+            f.checkText();
+    }
+    return seat;
+}
+
 Seat Seat::fromJson(const Json &json)
 {
-    const JsonFields f(json, "Seat");
-    Seat seat;
-    seat.infoText = f.text("infoText");
-    f.text("row");
-    f.text("identifier");
-    f.text("area");
-    f.text("pk");
-    seat.total = f.text("total");
-    return seat;
+    return readFromTree<Seat>(json);
+}
+
+Ticket Ticket::read(JsonReader &reader)
+{
+    JsonRecordReader f(reader, "Ticket");
+    Ticket ticket;
+    while (const std::optional<int> key = f.next(ticketKeys)) {
+        switch (*key) {
+        case Id:
+            ticket.id = f.text();
+            break;
+        case DisplayName:
+            ticket.displayName = f.text();
+            break;
+        case Amount:
+            f.checkInteger();
+            break;
+        case NetPrice:
+        case TaxPrice:
+        case GrossPrice:
+            f.checkDecimal();
+            break;
+        case Color:
+            ticket.color = getColorFromColorCode(f.text());
+            break;
+        case Chair:
+            ticket.chair = f.record<Seat>();
+            break;
+        default:
+            f.checkText();
+        }
+    }
+    return ticket;
 }
 
 Ticket Ticket::fromJson(const Json &json)
 {
-    const JsonFields f(json, "Ticket");
-    Ticket ticket;
-    ticket.id = f.text("id");
-    f.text("date");
-    ticket.displayName = f.text("displayName");
-    f.integer("amount");
-    f.decimal("netPrice");
-    f.decimal("taxPrice");
-    f.decimal("grossPrice");
-    f.text("currency");
-    f.text("tax");
-    f.text("type");
-    ticket.color = getColorFromColorCode(f.text("color"));
-    ticket.chair = f.record<Seat>("chair");
-    return ticket;
+    return readFromTree<Ticket>(json);
 }
 
 std::optional<QColor> Ticket::getColorFromColorCode(const std::optional<QString> &code)

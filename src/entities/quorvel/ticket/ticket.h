@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+class JsonReader;
+
 // A seat of a ticket.
 struct Seat
 {
@@ -14,6 +16,7 @@ struct Seat
     // The seat's full designation, shown as the seat.
     std::optional<QString> total;
 
+    static Seat read(JsonReader &reader);
     static Seat fromJson(const Json &json);
 };
 
@@ -25,6 +28,8 @@ struct Ticket
     std::optional<QColor> color;
     std::optional<Seat> chair;
 
+    // Read from text; a ticket inside a Json tree (fromJson) is read the same way.
+    static Ticket read(JsonReader &reader);
     static Ticket fromJson(const Json &json);
     // Absent or empty: no colour. Otherwise characters 1 to 6 (after the "#") as RGB, opaque;
     // anything after them is ignored. Shorter texts or non-hexadecimal digits throw
