@@ -13,16 +13,21 @@ Item {
     // The names the station uses and their code points in the icon font.
     readonly property var codePoints: ({
         "arrow_back": "\ue5c4",
+        "arrow_forward": "\ue5c8",
         "close": "\ue5cd",
         "dns": "\ue875",
+        "face": "\ue87c",
+        "help": "\ue887",
         "info": "\ue88e",
         "info_outline": "\ue88f",
         "language": "\ue894",
+        "lock": "\ue897",
         "more_horiz": "\ue5d3",
         "person": "\ue7fd",
         "print": "\ue8ad",
         "qr_code_scanner": "\uf206",
         "search": "\ue8b6",
+        "sentiment_very_satisfied": "\ue815",
         "settings": "\ue8b8",
         "swap_horiz": "\ue8d4",
         "warning": "\ue002"
