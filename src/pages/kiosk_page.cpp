@@ -219,15 +219,17 @@ QCoro::Task<void> KioskPageState::showSuccess(ScanResult result)
     _feedback.playSuccess();
     const quint64 card = beginCard();
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
-    if (!self || card != _card)
+    if (!self)
         co_return;
-    const QString labelPath = result.labelPath;
+    // The guest is checked in whether or not a newer card came meanwhile, so the label prints
+    // either way; printing runs beside the card, so a slow or failing print never keeps it up.
+    startDetached(QStringLiteral("autoPrint"), autoPrint(result.labelPath));
+    if (card != _card)
+        co_return;
     setResult(std::move(result));
     setOverlay(ScannerOverlay::Kind::Success);
     setInputText(QString());
     focusTextfield();
-    // Printing runs beside the card: a slow or failing print never keeps the card up.
-    startDetached(QStringLiteral("autoPrint"), autoPrint(labelPath));
     co_await returnAfter(_successReturn, card, QStringLiteral("showSuccess"));
 }
 
