@@ -20,6 +20,8 @@ Item {
         id: column
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 16
+        // The sheet ends at the window's edge; the last row of keys keeps a margin above it.
+        bottomPadding: 28
 
         Text {
             objectName: "keypadTitle"
