@@ -155,7 +155,7 @@ Page {
         id: unlockSheet
         objectName: "unlockSheet"
         // Back to the scanner field, so the next guest's code lands there.
-        onClosed: kiosk.focusTextfield()
+        onClosed: kiosk.unlockSheetClosed()
 
         NumericKeypad {
             objectName: "unlockKeypad"

@@ -43,6 +43,9 @@ KioskPageState::KioskPageState(QObject *parent)
         _kiosk.setLocked(true);
     connect(_detections, &DetectionStream::detected, this, &KioskPageState::onQRCodeDetected);
     connect(_unlockKeypad, &NumericKeypadState::unlocked, this, &KioskPageState::leave);
+    // A guest who opened the keypad and walked away must not leave the next guests without a
+    // scanner field.
+    connect(_unlockKeypad, &NumericKeypadState::idle, this, &KioskPageState::unlockSheetDone);
     connect(&_theme, &ThemeModel::configChanged, this, &KioskPageState::refreshView);
     connect(&_l10n, &LocalizationService::tableChanged, this, &KioskPageState::refreshView);
     refreshView();
@@ -344,6 +347,12 @@ void KioskPageState::onUnlockButtonPressed()
     _unlockKeypad->setPin(_kiosk.pin());
     _unlockKeypad->restart();
     Q_EMIT unlockRequested();
+}
+
+void KioskPageState::unlockSheetClosed()
+{
+    _unlockKeypad->stop();
+    focusTextfield();
 }
 
 void KioskPageState::leave()

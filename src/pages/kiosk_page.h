@@ -85,6 +85,8 @@ public:
 
     // The lock button: leaves at once without a PIN, else asks the view for the unlock sheet.
     Q_INVOKABLE void onUnlockButtonPressed();
+    // The view closed the unlock sheet: the keypad stops watching and the field takes the keys.
+    Q_INVOKABLE void unlockSheetClosed();
     Q_INVOKABLE void focusTextfield();
     // Called by the view whenever it is shown: keeps the screen on while the page lives.
     Q_INVOKABLE void enableWakeLock();
@@ -101,7 +103,7 @@ Q_SIGNALS:
     void focusRequested();
     // To the view: open the unlock sheet with unlockKeypad.
     void unlockRequested();
-    // To the view: the kiosk was left; close the sheet.
+    // To the view: close the unlock sheet (the kiosk was left, or the keypad was left alone).
     void unlockSheetDone();
 
 private:

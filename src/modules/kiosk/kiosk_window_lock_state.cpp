@@ -23,6 +23,7 @@ KioskWindowLockState::KioskWindowLockState(QObject *parent)
 {
     connect(&_kiosk, &KioskModel::lockedChanged, this, &KioskWindowLockState::follow);
     connect(_keypad, &NumericKeypadState::unlocked, this, &KioskWindowLockState::onUnlocked);
+    connect(_keypad, &NumericKeypadState::idle, this, &KioskWindowLockState::keypadDone);
 }
 
 KioskWindowLockState::~KioskWindowLockState()
@@ -150,7 +151,7 @@ bool KioskWindowLockState::eventFilter(QObject *watched, QEvent *event)
 void KioskWindowLockState::keypadClosed()
 {
     _closeAfterUnlock = false;
-    _keypad->restart();
+    _keypad->stop();
 }
 
 void KioskWindowLockState::onUnlocked()

@@ -7,6 +7,12 @@ NumericKeypadState::NumericKeypadState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("NumericKeypad"))
 {
+    _idle.setSingleShot(true);
+    _idle.setInterval(idleTimeout);
+    connect(&_idle, &QTimer::timeout, this, [this] {
+        log(QStringLiteral("idle(): no key for a while"));
+        Q_EMIT idle();
+    });
 }
 
 QStringList NumericKeypadState::keys() const
@@ -41,8 +47,14 @@ bool NumericKeypadState::pressHardwareKey(int key, const QString &text, int modi
     return true;
 }
 
+void NumericKeypadState::stop()
+{
+    _idle.stop();
+}
+
 void NumericKeypadState::restart()
 {
+    _idle.start();
     ++_generation;
     _feedback = Keypad::Feedback::Neutral;
     setInput(QString());
@@ -50,6 +62,8 @@ void NumericKeypadState::restart()
 
 QCoro::Task<void> NumericKeypadState::onKey(QString key)
 {
+    if (_idle.isActive())
+        _idle.start();
     if (key == u"X") {
         setInput(QString());
         co_return;

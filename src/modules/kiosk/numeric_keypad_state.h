@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <qcoro/qcorotask.h>
@@ -16,6 +17,10 @@
 //
 // The PIN is handed over from C++ by whoever owns the keypad (the kiosk page, the window lock)
 // and is never a property QML could read.
+//
+// An unattended kiosk must not stay behind an open keypad: from restart() on, a keypad left
+// without a key for idleTimeout reports idle() once, and its sheet closes; stop() (the sheet was
+// closed) ends the watch.
 class NumericKeypadState : public QObject, private Loggable
 {
     Q_OBJECT
@@ -34,8 +39,10 @@ public:
     QColor displayColor() const { return Keypad::colorOf(_feedback); }
     QStringList keys() const;
     QString input() const { return _input; }
-    // Tests shorten the flash.
+    // Tests shorten the flash and the idle time.
     void setResetDelay(std::chrono::milliseconds delay) { _resetDelay = delay; }
+    void setIdleTimeout(std::chrono::milliseconds timeout) { _idle.setInterval(timeout); }
+    static constexpr std::chrono::seconds idleTimeout{30};
 
     // One key of the grid ("0"-"9", "<", "X"); anything else is ignored. Finishes after the
     // flash when the key causes one.
@@ -44,13 +51,15 @@ public:
     // A key of the hardware keyboard: digits, Backspace as "<", Delete as "X". Letters and
     // symbols are swallowed; true when the key was taken.
     Q_INVOKABLE bool pressHardwareKey(int key, const QString &text, int modifiers);
-    // Back to an empty, white display.
+    // Back to an empty, white display, and the idle watch starts.
     Q_INVOKABLE void restart();
+    Q_INVOKABLE void stop();
 
 Q_SIGNALS:
     void changed();
     void unlocked();
     void rejected();
+    void idle();
 
 private:
     QCoro::Task<void> endFlash(quint64 generation);
@@ -62,4 +71,5 @@ private:
     // Counts comparisons and restarts, so a flash's reset never wipes what came after it.
     quint64 _generation = 0;
     std::chrono::milliseconds _resetDelay{Keypad::resetDelayMs};
+    QTimer _idle;
 };

@@ -513,6 +513,25 @@ private Q_SLOTS:
         QCOMPARE(getIt<KioskModel>().pin(), QStringLiteral("2468"));
     }
 
+    // A keypad left alone closes its sheet, so the next guests get the scanner field back; the
+    // kiosk stays locked.
+    void unlockSheetLeftAlone()
+    {
+        World world;
+        switchKioskOn(QStringLiteral("2468"));
+        KioskPageState page;
+        NumericKeypadState &keypad = *page.unlockKeypad();
+        keypad.setIdleTimeout(100ms);
+        QSignalSpy closing(&page, &KioskPageState::unlockSheetDone);
+        QSignalSpy focus(&page, &KioskPageState::focusRequested);
+        page.onUnlockButtonPressed();
+        waitTask(keypad.onKey(QStringLiteral("2")));
+        QTRY_COMPARE(closing.size(), 1);
+        QVERIFY(getIt<KioskModel>().locked());
+        page.unlockSheetClosed();
+        QCOMPARE(focus.size(), 1);
+    }
+
     // Against the real pipeline and router: the modes and parties the pipeline answers by opening
     // the guest's details leave the kiosk on view, check nobody in and show the failure card.
     // Going back, the navigation bar's routes and the details stay shut until the PIN.
@@ -549,6 +568,8 @@ private Q_SLOTS:
         getIt<KioskModel>().setLocked(true);
         Router router;
         QTRY_COMPARE(router.history, QStringList{QStringLiteral("/kiosk")});
+        // The router's own request for the kiosk, made before its navigator existed, has landed.
+        QTRY_COMPARE(getIt<NavigationService>().retryCounter(), 0);
         KioskPageState page;
         page.setReturnDelays(1h, 1h);
 
