@@ -22,4 +22,9 @@ ApplicationWindow {
     AppInitializer {
         anchors.fill: parent
     }
+
+    // Full screen and no way out while the kiosk is locked.
+    KioskWindowGuard {
+        anchors.fill: parent
+    }
 }

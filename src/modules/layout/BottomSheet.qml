@@ -42,6 +42,8 @@ Popup {
         implicitHeight: holder.childrenRect.height + 40
         Rectangle {
             id: grip
+            // A grip promises a swipe; a sheet that cannot be dragged shows none.
+            visible: sheet.draggable
             anchors.horizontalCenter: parent.horizontalCenter
             y: 10
             width: 40

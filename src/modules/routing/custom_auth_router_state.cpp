@@ -42,7 +42,7 @@ const RouteRow routeTable[] = {
     {"/settings-event-selector", "/SettingsEventSelector", "EventSelectorPage.qml", "EVENT.PAGE_TITLE", true, false, T::Fade},
     {"/account-selector", "/AccountSelector", "AccountSelectorPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},
     {"/silent-print-settings", "/SilentPrintSettings", "SilentPrintSettingsPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
-    {"/kiosk", "/kiosk", "PlaceholderPage.qml", "KIOSK.TITLE", false, false, T::Fade},
+    {"/kiosk", "/kiosk", "KioskPage.qml", "KIOSK.TITLE", false, false, T::Fade},
     {"/nfc-writer", "/nfc-writer", "PlaceholderPage.qml", "NFC.TITLE", false, false, T::Fade},
 };
 
@@ -166,6 +166,7 @@ void CustomAuthRouterState::setStatus(bool known, bool signedIn)
         // The navigator goes with the whole history, open sheets and notices included.
         _navigation.detachNavigator(this);
         _navigatorAttached = false;
+        _kioskOnView = false;
         _sheets.clear();
         _pendingConfirmation = nullptr;
     }
@@ -233,7 +234,25 @@ void CustomAuthRouterState::navigatorReady()
 {
     _navigation.attachNavigator(this);
     _navigatorAttached = true;
-    Q_EMIT replaceAll(generateRoute(QStringLiteral("/")));
+    // A new history starts at the kiosk while it is locked (a sign-in after a sign-out there).
+    show(generateRoute(_kiosk.locked() ? QStringLiteral("/kiosk") : QStringLiteral("/")), true);
+}
+
+bool CustomAuthRouterState::kioskHolds() const
+{
+    return _kioskOnView || _kiosk.locked();
+}
+
+void CustomAuthRouterState::show(const QVariantMap &decision, bool replace)
+{
+    const bool kiosk = decision.value(QStringLiteral("route")).toString() == u"/kiosk";
+    if (replace) {
+        _kioskOnView = kiosk;
+        Q_EMIT replaceAll(decision);
+    } else {
+        _kioskOnView = _kioskOnView || kiosk;
+        Q_EMIT push(decision);
+    }
 }
 
 void CustomAuthRouterState::sheetOpened(QObject *sheet)
@@ -278,17 +297,31 @@ void CustomAuthRouterState::confirmDialogueAnswered(bool yes)
 
 void CustomAuthRouterState::pushRoute(const QString &route, const QVariant &argument)
 {
-    Q_EMIT push(generateRoute(route, argument));
+    // Nothing goes on top of the kiosk: a scan that asks for the guest's details is answered on
+    // the kiosk itself.
+    if (kioskHolds()) {
+        log(QStringLiteral("pushRoute(): refused while the kiosk is open: ") + route);
+        return;
+    }
+    show(generateRoute(route, argument), false);
 }
 
 void CustomAuthRouterState::replaceAllRoutes(const QString &route)
 {
+    // While locked only the kiosk itself; its PIN unlocks before it asks for "/".
+    if (_kiosk.locked() && route != u"/kiosk") {
+        log(QStringLiteral("replaceAllRoutes(): refused while the kiosk is locked: ") + route);
+        return;
+    }
     _sheets.clear();
-    Q_EMIT replaceAll(generateRoute(route));
+    show(generateRoute(route), true);
 }
 
 bool CustomAuthRouterState::canPop() const
 {
+    // Going back never leaves the kiosk by removing it.
+    if (kioskHolds())
+        return false;
     for (const QPointer<QObject> &sheet : _sheets) {
         if (sheet)
             return true;
@@ -298,6 +331,10 @@ bool CustomAuthRouterState::canPop() const
 
 void CustomAuthRouterState::popRoute()
 {
+    if (kioskHolds()) {
+        log(QStringLiteral("popRoute(): refused while the kiosk is open"));
+        return;
+    }
     while (!_sheets.isEmpty()) {
         QPointer<QObject> sheet = _sheets.takeLast();
         if (sheet) {

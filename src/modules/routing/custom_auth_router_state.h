@@ -24,6 +24,9 @@ class SearchModel;
 // While the kiosk mark is set, a signed-in request still gets the screen its route names (so the
 // kiosk page for "/kiosk", and the check-in screen once the kiosk is left through its PIN), but
 // the current route is recorded as "/kiosk", as the mark demands.
+//
+// While the kiosk page is on view nothing is put on top of it and going back does nothing; while
+// the kiosk is locked (KioskModel) only "/kiosk" itself may replace the history.
 class CustomAuthRouterState : public QObject, public Navigator, private Loggable
 {
     Q_OBJECT
@@ -87,6 +90,9 @@ private:
     void setStatus(bool known, bool signedIn);
     QVariantMap _errorRoute();
     void saveClientCardSettings(const QString &eventName);
+    // Emits the decision to the view and notes whether the kiosk is now on view.
+    void show(const QVariantMap &decision, bool replace);
+    bool kioskHolds() const;
 
     RouterModel &_routerModel;
     NavigationService &_navigation;
@@ -98,6 +104,7 @@ private:
     bool _statusKnown = false;
     bool _signedIn = false;
     bool _kioskMark = false;
+    bool _kioskOnView = false;
     bool _navigatorAttached = false;
     int _depth = 0;
     QList<QPointer<QObject>> _sheets;

@@ -105,7 +105,7 @@ private Q_SLOTS:
                                            << false << "fade";
         QTest::newRow("/silent-print-settings") << true << false << "/silent-print-settings" << none << "SilentPrintSettingsPage.qml"
                                                 << "/silent-print-settings" << false << "fade";
-        QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "PlaceholderPage.qml" << "/kiosk" << false << "fade";
+        QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "KioskPage.qml" << "/kiosk" << false << "fade";
         QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "PlaceholderPage.qml" << "/nfc-writer" << false << "fade";
         QTest::newRow("/brother-config has no screen") << true << false << "/brother-config" << none << "ErrorPage.qml" << "/brother-config"
                                                        << false << "fade";

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The kiosk's fixed looks that are no palette colour.
+class KioskStyle : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor sheetColor READ sheetColor CONSTANT)
+    Q_PROPERTY(QColor keyColor READ keyColor CONSTANT)
+    Q_PROPERTY(qreal lockOpacity READ lockOpacity CONSTANT)
+    Q_PROPERTY(qreal seatInfoOpacity READ seatInfoOpacity CONSTANT)
+    Q_PROPERTY(QString waitingText READ waitingText CONSTANT)
+    Q_PROPERTY(QString failureText READ failureText CONSTANT)
+public:
+    using QObject::QObject;
+    // The keypad sheets are dark grey in both themes, so the white keys always read.
+    static QColor sheetColor() { return QColor::fromRgba(0xFF323232); }
+    static QColor keyColor() { return QColor(255, 255, 255, qRound(0.12 * 255)); }
+    // Guests should hardly see the way out.
+    static qreal lockOpacity() { return 0.12; }
+    static qreal seatInfoOpacity() { return 0.8; }
+    // The cards' fixed German texts.
+    static QString waitingText() { return QStringLiteral("Bitte QR-Code scannen"); }
+    static QString failureText() { return QStringLiteral("Ups, bitte ruf einen Mitarbeiter"); }
+};

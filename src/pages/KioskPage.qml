@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QuorvelCheckin
+
+// The self-service door: the scanner field at the top, a nearly invisible lock at the top left,
+// and at the bottom one of four cards (waiting, success, failure, agreements), which slides up in
+// half a second. All decisions live in KioskPageState.
+Page {
+    id: page
+    objectName: "kioskPage"
+    property alias kioskState: kiosk
+    property alias scannerField: scannerField
+    property alias unlockSheet: unlockSheet
+
+    background: Rectangle { color: Theme.palette.background }
+
+    KioskPageState {
+        id: kiosk
+        onFocusRequested: if (!unlockSheet.visible) scannerField.field.forceActiveFocus()
+        onInputTextChanged: if (scannerField.text !== kiosk.inputText) scannerField.text = kiosk.inputText
+        onUnlockRequested: unlockSheet.open()
+        onUnlockSheetDone: unlockSheet.close()
+    }
+
+    Text {
+        objectName: "errorBackgroundText"
+        visible: kiosk.overlay === ScannerOverlay.Failure
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: scannerField.bottom
+        anchors.topMargin: 32
+        width: Math.min(parent.width - 48, 560)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: L10n.tr("KIOSK_SCANNER.ERROR_BACKGROUND_TEXT", L10n.revision)
+        textFormat: Text.PlainText
+        color: Theme.palette.textLight
+        font: Theme.current.titleMedium
+    }
+
+    SexyTextField {
+        id: scannerField
+        objectName: "scannerField"
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 160, 560)
+        label: L10n.tr("SCANNER.INPUT_FIELD", L10n.revision)
+        keyboardKind: Qt.ImhEmailCharactersOnly
+        textColor: Theme.palette.textLight
+        outlineColor: Theme.palette.textLight
+        fillColor: "transparent"
+        autofocus: true
+        onTextChanged: kiosk.inputText = text
+        submitAction: function(text) { kiosk.submit(text) }
+    }
+
+    CameraPositionOverlay {
+        anchors.fill: parent
+    }
+
+    // Black or white at 12 %: staff know where it is, guests hardly see it.
+    AbstractButton {
+        id: lockButton
+        objectName: "lockButton"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 8
+        implicitWidth: 56
+        implicitHeight: 56
+        focusPolicy: Qt.NoFocus
+        contentItem: Item {
+            Icon {
+                anchors.centerIn: parent
+                name: "lock"
+                size: 28
+                color: Theme.isDark ? "white" : "black"
+                opacity: KioskStyle.lockOpacity
+            }
+        }
+        onClicked: kiosk.onUnlockButtonPressed()
+    }
+
+    // One box per card at the bottom centre; its height slides between 0 and the open height.
+    component CardBox: Item {
+        property bool open: false
+        property int openHeight: 0
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, 760)
+        height: open ? openHeight : 0
+        clip: true
+        Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
+    }
+
+    CardBox {
+        objectName: "waitingBox"
+        open: kiosk.overlay === ScannerOverlay.Default
+        openHeight: 250
+        KioskScannerOverlayDefault {
+            objectName: "waitingCard"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            overlayVisible: kiosk.overlay === ScannerOverlay.Default
+        }
+    }
+
+    CardBox {
+        objectName: "successBox"
+        open: kiosk.overlay === ScannerOverlay.Success
+        openHeight: 430
+        KioskScannerOverlaySuccess {
+            objectName: "successCard"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            view: kiosk.view
+            overlayVisible: kiosk.overlay === ScannerOverlay.Success
+        }
+    }
+
+    CardBox {
+        objectName: "failureBox"
+        open: kiosk.overlay === ScannerOverlay.Failure
+        openHeight: 400
+        KioskScannerOverlayFailure {
+            objectName: "failureCard"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            overlayVisible: kiosk.overlay === ScannerOverlay.Failure
+        }
+    }
+
+    CardBox {
+        objectName: "signatureBox"
+        open: kiosk.overlay === ScannerOverlay.Signature
+        openHeight: 600
+        ScannerOverlaySignature {
+            objectName: "signatureOverlay"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.openHeight
+            agreements: kiosk.agreements
+            onSubmitted: function(results) { kiosk.submitAgreements(results) }
+            onCanceled: kiosk.onAgreementsCanceled()
+        }
+    }
+
+    KioskSheet {
+        id: unlockSheet
+        objectName: "unlockSheet"
+        // Back to the scanner field, so the next guest's code lands there.
+        onClosed: kiosk.unlockSheetClosed()
+
+        NumericKeypad {
+            objectName: "unlockKeypad"
+            anchors.horizontalCenter: parent.horizontalCenter
+            keypad: kiosk.unlockKeypad
+        }
+    }
+
+    // Asked for at every showing: a screen shown before may have let the lock go meanwhile.
+    Component.onCompleted: kiosk.enableWakeLock()
+    onVisibleChanged: if (visible) kiosk.enableWakeLock()
+}
