@@ -70,10 +70,9 @@ Page {
                 onChange: function(value) { settings.onEscortCheckinSelectChanged(value) }
             }
             // The kiosk's own block: its PIN is chosen there.
-            Loader {
-                objectName: "kioskSettingsSlot"
+            KioskSettingsButton {
+                objectName: "kioskSettings"
                 Layout.fillWidth: true
-                active: false
             }
 
             SettingsHeader {

@@ -87,21 +87,21 @@ private Q_SLOTS:
         QTest::newRow("signed out: /") << false << false << "/" << none << "LoginPage.qml" << "/login" << false << "fade";
         QTest::newRow("signed in: /login") << true << false << "/login" << none << "LoginPage.qml" << "/login" << false << "fade";
         QTest::newRow("/") << true << false << "/" << none << "CheckInPage.qml" << "/" << true << "fade";
-        QTest::newRow("/menu") << true << false << "/menu" << none << "PlaceholderPage.qml" << "/menu" << true << "fade";
+        QTest::newRow("/menu") << true << false << "/menu" << none << "MenuPage.qml" << "/menu" << true << "fade";
         QTest::newRow("/search") << true << false << "/search" << none << "GuestSearchPage.qml" << "/search" << true << "fade";
-        QTest::newRow("/details with text") << true << false << "/details" << text << "PlaceholderPage.qml" << "/details" << true << "fade";
+        QTest::newRow("/details with text") << true << false << "/details" << text << "GuestDetailsPage.qml" << "/details" << true << "fade";
         QTest::newRow("/details without") << true << false << "/details" << none << "ErrorPage.qml" << "/error" << false << "fade";
         QTest::newRow("/details with a number") << true << false << "/details" << QVariant(42) << "ErrorPage.qml" << "/error" << false << "fade";
         QTest::newRow("/more with text") << true << false << "/more" << text << "PlaceholderPage.qml" << "/more" << true << "fade";
         QTest::newRow("/more without") << true << false << "/more" << none << "ErrorPage.qml" << "/error" << false << "fade";
-        QTest::newRow("/settings slides up") << true << false << "/settings" << none << "PlaceholderPage.qml" << "/settings" << false << "slideUp";
+        QTest::newRow("/settings slides up") << true << false << "/settings" << none << "SettingsPage.qml" << "/settings" << false << "slideUp";
         QTest::newRow("/search-event-selector") << true << false << "/search-event-selector" << QVariant(QString()) << "EventSelectorPage.qml"
                                                 << "/search-event-selector" << false << "fade";
         QTest::newRow("/settings-event-selector") << true << false << "/settings-event-selector" << text << "EventSelectorPage.qml"
                                                   << "/settings-event-selector" << false << "fade";
         QTest::newRow("/settings-event-selector without") << true << false << "/settings-event-selector" << none << "ErrorPage.qml" << "/error"
                                                           << false << "fade";
-        QTest::newRow("/account-selector") << true << false << "/account-selector" << text << "PlaceholderPage.qml" << "/account-selector"
+        QTest::newRow("/account-selector") << true << false << "/account-selector" << text << "AccountSelectorPage.qml" << "/account-selector"
                                            << false << "fade";
         QTest::newRow("/silent-print-settings") << true << false << "/silent-print-settings" << none << "SilentPrintSettingsPage.qml"
                                                 << "/silent-print-settings" << false << "fade";
