@@ -195,9 +195,11 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     benchmark::Initialize(&argc, argv);
-    if (!prepare())
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ready = prepare();
+    if (ready)
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // Stops the reference server and empties the registry before the application goes.
+    delete setup;
+    return ready ? 0 : 1;
 }

@@ -212,6 +212,12 @@ private Q_SLOTS:
         QVERIFY(failed.emptyShown());
         QCOMPARE(failed.emptyText(), QStringLiteral("FORMS.LOADING"));
         QVERIFY(logText().contains(QStringLiteral("loadEvents(): Ex: NetworkException: unreachable")));
+        // The no-event row still clears the choice.
+        getIt<SearchModel>().setEventId(QStringLiteral("old"));
+        CustomAuthRouterState router;
+        failed.setRouter(&router);
+        failed.selectEvent(-1);
+        QCOMPARE(getIt<SearchModel>().eventId(), QString());
     }
 
     // What a choice stores: the search selection in memory; the client card event in memory
