@@ -148,10 +148,8 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 720)
         buttons: details.buttons
-        onCheckInAllRequested: details.checkInAll()
-        onCheckInSelectionRequested: details.checkInSelection()
-        onCheckOutAllRequested: details.checkOutAll()
-        onCheckOutSelectionRequested: details.checkOutSelection()
+        onCheckInRequested: details.checkInPressed()
+        onCheckOutRequested: details.checkOutPressed()
         onPrintAllNameTagsRequested: details.printAllNameTags()
         onPrintFullTicketsRequested: details.printFullTickets()
     }

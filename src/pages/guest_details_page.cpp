@@ -401,24 +401,20 @@ QCoro::Task<void> GuestDetailsPageState::onShowMorePressed()
         logError(QStringLiteral("onShowMorePressed(): the system did not open ") + url.toString());
 }
 
-void GuestDetailsPageState::checkInAll()
+void GuestDetailsPageState::checkInPressed()
 {
-    startDetached(QStringLiteral("onCheckInAllPressed"), onCheckInAllPressed());
+    if (_buttons.selection)
+        startDetached(QStringLiteral("onCheckInSelectedPressed"), onCheckInSelectedPressed());
+    else
+        startDetached(QStringLiteral("onCheckInAllPressed"), onCheckInAllPressed());
 }
 
-void GuestDetailsPageState::checkInSelection()
+void GuestDetailsPageState::checkOutPressed()
 {
-    startDetached(QStringLiteral("onCheckInSelectedPressed"), onCheckInSelectedPressed());
-}
-
-void GuestDetailsPageState::checkOutAll()
-{
-    startDetached(QStringLiteral("onCheckOutAllPressed"), onCheckOutAllPressed());
-}
-
-void GuestDetailsPageState::checkOutSelection()
-{
-    startDetached(QStringLiteral("onCheckOutSelectedPressed"), onCheckOutSelectedPressed());
+    if (_buttons.selection)
+        startDetached(QStringLiteral("onCheckOutSelectedPressed"), onCheckOutSelectedPressed());
+    else
+        startDetached(QStringLiteral("onCheckOutAllPressed"), onCheckOutAllPressed());
 }
 
 void GuestDetailsPageState::submitAgreements(const AgreementAnswers &answers)

@@ -102,10 +102,9 @@ public:
 
     // Entry points for the view; each starts its operation and returns.
     Q_INVOKABLE void setSelected(int index, bool selected);
-    Q_INVOKABLE void checkInAll();
-    Q_INVOKABLE void checkInSelection();
-    Q_INVOKABLE void checkOutAll();
-    Q_INVOKABLE void checkOutSelection();
+    // The bottom row's two buttons: everybody while nobody is selected, the selection otherwise.
+    Q_INVOKABLE void checkInPressed();
+    Q_INVOKABLE void checkOutPressed();
     Q_INVOKABLE void submitAgreements(const AgreementAnswers &answers);
     Q_INVOKABLE void printAllNameTags();
     Q_INVOKABLE void printFullTickets();

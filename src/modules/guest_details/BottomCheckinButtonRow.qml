@@ -2,14 +2,13 @@ import QtQuick
 import QuorvelCheckin
 
 // The details page's actions: check out (left), print (middle), check in (right). `buttons` is
-// a CheckinButtonRowView: for everybody while nobody is selected, for the selection otherwise.
+// a CheckinButtonRowView: for everybody while nobody is selected, for the selection otherwise;
+// the page's state decides which of the two a press means.
 Item {
     id: row
     property checkinButtonRowView buttons
-    signal checkInAllRequested()
-    signal checkInSelectionRequested()
-    signal checkOutAllRequested()
-    signal checkOutSelectionRequested()
+    signal checkInRequested()
+    signal checkOutRequested()
     signal printAllNameTagsRequested()
     signal printFullTicketsRequested()
 
@@ -33,12 +32,7 @@ Item {
         objectName: "checkOutButton"
         anchors.left: parent.left
         view: row.buttons.checkOut
-        tapAction: function() {
-            if (row.buttons.selection)
-                row.checkOutSelectionRequested()
-            else
-                row.checkOutAllRequested()
-        }
+        tapAction: function() { row.checkOutRequested() }
     }
 
     PrintAllIconButton {
@@ -54,11 +48,6 @@ Item {
         objectName: "checkInButton"
         anchors.right: parent.right
         view: row.buttons.checkIn
-        tapAction: function() {
-            if (row.buttons.selection)
-                row.checkInSelectionRequested()
-            else
-                row.checkInAllRequested()
-        }
+        tapAction: function() { row.checkInRequested() }
     }
 }

@@ -38,13 +38,12 @@ Rectangle {
             color: check.checked ? Theme.palette.accentColor : "transparent"
             border.width: 2
             border.color: check.checked ? Theme.palette.accentColor : Theme.palette.secondaryColor
-            Text {
+            Icon {
                 anchors.centerIn: parent
                 visible: check.checked
-                text: "\u2713"
+                name: "check"
+                size: 16
                 color: Theme.palette.background
-                font.pixelSize: 15
-                font.bold: true
             }
         }
     }

@@ -14,6 +14,7 @@ Item {
     readonly property var codePoints: ({
         "arrow_back": "\ue5c4",
         "arrow_forward": "\ue5c8",
+        "check": "\ue5ca",
         "check_circle": "\ue86c",
         "chevron_right": "\ue5cc",
         "close": "\ue5cd",
