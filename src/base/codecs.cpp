@@ -13,11 +13,28 @@ QString decodeUtf8Strict(const QByteArray &bytes)
     return text;
 }
 
+namespace {
+struct TooDeep
+{
+};
+} // namespace
+
 Json parseJson(const QString &text)
 {
+    // The parser itself is iterative; the limit is checked as each object or list opens, before
+    // a deep tree exists.
+    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json &) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
+            && depth >= maxJsonDepth)
+            throw TooDeep();
+        return true;
+    };
     try {
-        return Json::parse(text.toStdString());
-    } catch (const Json::parse_error &e) {
+        return Json::parse(text.toStdString(), limitDepth);
+    } catch (const TooDeep &) {
+        throw FormatException(QStringLiteral("JSON nested deeper than %1 levels").arg(maxJsonDepth));
+    } catch (const Json::exception &e) {
+        // Not only syntax errors: a number beyond a double is an out_of_range error.
         throw FormatException(QString::fromUtf8(e.what()));
     }
 }

@@ -10,8 +10,13 @@ using Json = nlohmann::ordered_json;
 // so a damaged answer is a failure and not a guest name full of replacement characters.
 QString decodeUtf8Strict(const QByteArray &bytes);
 
-// Parses JSON text; throws FormatException with the parser's reason. Keeps key order and keeps
-// integers apart from decimals ("10" vs "10.0").
+// Deeper than any record the server sends. Copying, printing and comparing a Json tree recurse
+// once per level, so a hostile answer nested thousands deep would overflow the stack later.
+inline constexpr int maxJsonDepth = 64;
+
+// Parses JSON text; throws FormatException with the parser's reason, also for nesting deeper than
+// maxJsonDepth and for numbers beyond a double ("1e400"). Keeps key order and keeps integers apart
+// from decimals ("10" vs "10.0").
 Json parseJson(const QString &text);
 
 // Both steps at once, as every caller of the server does with a body.

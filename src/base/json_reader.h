@@ -88,7 +88,7 @@ private:
     const char *_at;
     const char *_end;
     // Per open object or list: whether the next member is its first.
-    static constexpr int maxDepth = 256;
+    static constexpr int maxDepth = maxJsonDepth;
     bool _first[maxDepth];
     int _depth = 0;
     std::string_view _key;

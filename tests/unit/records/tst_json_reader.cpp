@@ -74,6 +74,15 @@ private Q_SLOTS:
         row("empty text", "");
         row("misspelt literal", "[tru]");
         row("HTML page", "<html><body>Bad Gateway</body></html>");
+        // Hostile shapes: nesting is limited while parsing (a deep tree would overflow the stack
+        // when copied or printed), and a number beyond a double is a format failure.
+        const auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+        row("nested as deep as allowed", nested(maxJsonDepth));
+        row("one level too deep", nested(maxJsonDepth + 1));
+        row("200,000 levels", nested(200000));
+        row("200,000 objects", QByteArray(R"({"a":)").repeated(200000));
+        row("number beyond a double", "[1e400]");
+        row("negative number beyond a double", "{\"a\":-1e400}");
     }
     void readsAsTheTreeParser()
     {
