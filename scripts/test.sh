@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs all tests with the services they need:
 # a private D-Bus session with an unlocked Secret Service keyring (credential store).
-# Usage: scripts/test.sh [extra ctest arguments, e.g. -L unit]
+# Usage: scripts/test.sh [--sanitize] [extra ctest arguments, e.g. -L unit]
+#   --sanitize  builds in build-asan with AddressSanitizer and UndefinedBehaviorSanitizer (gcc) and
+#               fails a test on any report, leaks included (scripts/lsan.supp names the few
+#               third-party libraries whose leaks are not ours).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${QUORVEL_BUILD_DIR:-$root/build}
+
+sanitize=false
+if [[ ${1:-} == --sanitize ]]; then
+  sanitize=true
+  shift
+fi
 
 "$root/scripts/install-deps.sh"
 
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=ON >/dev/null
+if $sanitize; then
+  build=${QUORVEL_BUILD_DIR:-$root/build-asan}
+  flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=ON \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
+  # A report ends the process with a failure, so the test that caused it fails.
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+else
+  build=${QUORVEL_BUILD_DIR:-$root/build}
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=ON >/dev/null
+fi
 cmake --build "$build" --parallel "$(nproc)"
 
 # Everything the services write goes to a scratch folder, removed at the end.

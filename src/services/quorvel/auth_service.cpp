@@ -19,25 +19,6 @@ HttpResponse syntheticAnswer(const QByteArray &error)
     return HttpResponse{400, {{"content-type", "application/json"}}, R"({"error":")" + error + R"("})"};
 }
 
-// The parser's message quotes the text it stopped at, which in a token answer may be a token:
-// keep only the size.
-Json decodeTokenBody(const QByteArray &body)
-{
-    try {
-        return decodeJsonBody(body);
-    } catch (const FormatException &) {
-        throw FormatException(QStringLiteral("token answer is not valid JSON (%1 bytes)").arg(body.size()));
-    }
-}
-
-QString requiredTokenText(const Json &answer, const char *key)
-{
-    auto it = answer.find(key);
-    if (it == answer.end() || !it->is_string())
-        throw TypeError(QStringLiteral("token answer: %1: expected text, got %2")
-                            .arg(QLatin1String(key), QLatin1String(it == answer.end() ? "nothing" : it->type_name())));
-    return QString::fromStdString(it->get<std::string>());
-}
 } // namespace
 
 AuthService::AuthService()
@@ -53,20 +34,8 @@ AuthService::AuthService()
 
 QCoro::Task<void> AuthService::saveTokenAnswer(const HttpResponse &response)
 {
-    const Json answer = decodeTokenBody(response.body);
-    if (!answer.is_object())
-        throw TypeError(QStringLiteral("token answer: expected an object, got %1").arg(QLatin1String(answer.type_name())));
-    AuthToken token;
-    token.accessToken = requiredTokenText(answer, "access_token");
-    token.refreshToken = requiredTokenText(answer, "refresh_token");
-    auto expires = answer.find("expires_in");
-    if (expires != answer.end() && !expires->is_null()) {
-        if (!expires->is_number_integer())
-            throw TypeError(QStringLiteral("token answer: expires_in: expected integer, got %1").arg(QLatin1String(expires->type_name())));
-        token.expiresIn = expires->get<qint64>();
-    }
-    token.expirationDate = QDateTime::currentDateTime().addSecs(token.expiresIn);
-    co_await _tokens.saveAuthToken(token);
+    AuthToken token = AuthToken::fromTokenAnswer(response.body, QDateTime::currentDateTime());
+    co_await _tokens.saveAuthToken(std::move(token));
 }
 
 QCoro::Task<HttpResponse> AuthService::authenticateWithPw(QString email, QString password, QString tfaCode)
@@ -150,7 +119,7 @@ QCoro::Task<void> AuthService::refreshAuthToken(AuthToken token)
             throw StationException(QStringLiteral("No RefreshToken in Local Storage"));
         const HttpResponse response = co_await _api.sendTokenRefreshRequest(token.refreshToken);
         printRes(response, QStringLiteral("refreshAuthToken"), true);
-        decodeTokenBody(response.body);
+        AuthToken::decodeTokenAnswer(response.body);
         if (response.statusCode != 200) {
             log(QStringLiteral("refreshAuthToken(): Refresh Token was unsuccessfull"));
             throw StationException(QStringLiteral("Invalid RefreshToken"));
