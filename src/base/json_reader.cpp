@@ -431,9 +431,50 @@ double JsonReader::decimal()
     const NumberSpan number = scanNumber();
     double value = 0;
     const auto [ptr, error] = std::from_chars(number.begin, number.end, value);
+    if (error == std::errc::result_out_of_range && ptr == number.end && belowOne(number)) {
+        // Too small for a double: it rounds to zero, keeping its sign, as in the tree parser. Only
+        // numbers too large for a double are refused.
+        return *number.begin == '-' ? -0.0 : 0.0;
+    }
     if (error != std::errc() || ptr != number.end)
         fail("number out of range");
     return value;
+}
+
+bool JsonReader::belowOne(const NumberSpan &number)
+{
+    // The power of ten of the first significant digit, then the exponent added to it.
+    const char *p = number.begin;
+    if (*p == '-')
+        ++p;
+    qint64 power = 0;
+    if (*p == '0') {
+        ++p;
+        power = -1;
+        if (p != number.end && *p == '.') {
+            ++p;
+            for (; p != number.end && *p == '0'; ++p)
+                --power;
+        }
+    } else {
+        for (; p != number.end && *p >= '0' && *p <= '9'; ++p)
+            ++power;
+        --power;
+    }
+    while (p != number.end && *p != 'e' && *p != 'E')
+        ++p;
+    if (p == number.end)
+        return power < 0;
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    // Far beyond any double's range either way; more digits change nothing.
+    constexpr qint64 cap = qint64(1) << 40;
+    qint64 exponent = 0;
+    for (; p != number.end; ++p)
+        exponent = qMin(exponent * 10 + (*p - '0'), cap);
+    return power + (negative ? -exponent : exponent) < 0;
 }
 
 bool JsonReader::flag()

@@ -77,6 +77,9 @@ private:
     void expect(char c, const char *what);
     StringSpan scanString();
     NumberSpan scanNumber();
+    // Whether the number's magnitude is below one (for a number outside a double's range: too
+    // small rather than too large).
+    static bool belowOne(const NumberSpan &number);
     // The UTF-8 bytes of a string, escapes resolved.
     std::string unescape(const StringSpan &span) const;
     QString textOf(const StringSpan &span) const;

@@ -83,6 +83,10 @@ private Q_SLOTS:
         row("200,000 objects", QByteArray(R"({"a":)").repeated(200000));
         row("number beyond a double", "[1e400]");
         row("negative number beyond a double", "{\"a\":-1e400}");
+        // Below the smallest double a number rounds to zero, keeping its sign, as a double does.
+        row("number below a double", "[1e-400,-1e-400,2.4e-324,1e-99999999999999999999]");
+        row("fraction below a double", "[0." + QByteArray(400, '0') + "1]");
+        row("smallest doubles", "[2.5e-324,4.9e-324,2.2250738585072014e-308]");
     }
     void readsAsTheTreeParser()
     {
