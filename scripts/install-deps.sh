@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need.
 # Idempotent: when everything is present it installs nothing and touches no package list.
+# Usage: scripts/install-deps.sh [--fuzz]
+#   --fuzz  also clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh); some 280 MB,
+#           so only when fuzzing. The gcc sanitizer runtimes (test.sh --sanitize) come with g++.
 set -euo pipefail
 
 packages=(
@@ -16,6 +19,11 @@ packages=(
   openssl ca-certificates sox lame imagemagick procps
   libbenchmark-dev
 )
+if [[ ${1:-} == --fuzz ]]; then
+  # clang-14's -fsanitize=fuzzer links libclang_rt.fuzzer from libclang-rt-14-dev; llvm-14 brings
+  # llvm-symbolizer for readable reports.
+  packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

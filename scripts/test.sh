@@ -2,9 +2,11 @@
 # Installs what is missing, builds everything and runs all tests with the services they need:
 # a private D-Bus session with an unlocked Secret Service keyring (credential store).
 # Usage: scripts/test.sh [--sanitize] [extra ctest arguments, e.g. -L unit]
-#   --sanitize  builds in build-asan with AddressSanitizer and UndefinedBehaviorSanitizer (gcc) and
-#               fails a test on any report, leaks included (scripts/lsan.supp names the few
-#               third-party libraries whose leaks are not ours).
+#   --sanitize  builds the unit and UI tests in build-asan with AddressSanitizer and
+#               UndefinedBehaviorSanitizer (gcc) and runs them; any report fails its test, leaks
+#               included (scripts/lsan.supp names the third-party libraries whose leaks are not
+#               ours). The reference server and the end-to-end tests are left out: they would
+#               double a build that already takes the longest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -22,7 +24,7 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 if $sanitize; then
   build=${QUORVEL_BUILD_DIR:-$root/build-asan}
   flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=ON \
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
   # A report ends the process with a failure, so the test that caused it fails.
   export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1
