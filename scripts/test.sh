@@ -34,7 +34,9 @@ else
   build=${QUORVEL_BUILD_DIR:-$root/build}
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=ON >/dev/null
 fi
-cmake --build "$build" --parallel "$(nproc)"
+# QUORVEL_TARGETS="tst_a tst_b" builds only those (with -R to run only their tests).
+# shellcheck disable=SC2086
+cmake --build "$build" --parallel "$(nproc)" ${QUORVEL_TARGETS:+--target $QUORVEL_TARGETS}
 
 # Everything the services write goes to a scratch folder, removed at the end.
 scratch=$(mktemp -d /tmp/quorvel-test.XXXXXX)

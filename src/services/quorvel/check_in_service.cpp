@@ -9,6 +9,7 @@
 #include "services/quorvel/localization_service.h"
 
 #include <QDateTime>
+#include <QtNumeric>
 
 namespace {
 const QByteArray invalidTokenMarker = "invalid_token";
@@ -199,8 +200,10 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
         element.language = language;
         element.checkedIn = isEscortCheckedIn(escort);
         element.isEscort = true;
-        if (escort.number)
-            element.escortNumber = *escort.number + 1;
+        // Shown plus one; the largest number has none, and the escort is shown by its position.
+        qint64 shown = 0;
+        if (escort.number && !qAddOverflow(*escort.number, qint64(1), &shown))
+            element.escortNumber = shown;
         element.presenceCount = escort.presentDates ? int(escort.presentDates->size()) : 0;
         element.presentDates = escort.presentDates;
         element.tickets = escort.allTickets();
