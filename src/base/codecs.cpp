@@ -21,6 +21,10 @@ struct TooDeep
 
 Json parseJson(const QString &text)
 {
+    // The parser takes a NUL character for the end of the text and passes over whatever follows;
+    // JSON has none, neither between values nor (unescaped) in a string.
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        throw FormatException(QStringLiteral("JSON: NUL character at character %1").arg(nul));
     // The parser itself is iterative; the limit is checked as each object or list opens, before
     // a deep tree exists.
     const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json &) {

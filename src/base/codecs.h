@@ -15,8 +15,8 @@ QString decodeUtf8Strict(const QByteArray &bytes);
 inline constexpr int maxJsonDepth = 64;
 
 // Parses JSON text; throws FormatException with the parser's reason, also for nesting deeper than
-// maxJsonDepth and for numbers beyond a double ("1e400"). Keeps key order and keeps integers apart
-// from decimals ("10" vs "10.0").
+// maxJsonDepth, for numbers beyond a double ("1e400") and for a NUL character anywhere. Keeps key
+// order and keeps integers apart from decimals ("10" vs "10.0").
 Json parseJson(const QString &text);
 
 // Both steps at once, as every caller of the server does with a body.

@@ -74,6 +74,11 @@ private Q_SLOTS:
         row("empty text", "");
         row("misspelt literal", "[tru]");
         row("HTML page", "<html><body>Bad Gateway</body></html>");
+        // A NUL byte is no JSON anywhere; the tree parser took it for the end of the text and
+        // passed over whatever followed.
+        row("NUL after the value", QByteArray("{\"a\":1}\0{\"b\":2}", 15));
+        row("NUL after blanks", QByteArray("[1] \0", 5));
+        row("NUL before the value", QByteArray("\0[1]", 4));
         // Hostile shapes: nesting is limited while parsing (a deep tree would overflow the stack
         // when copied or printed), and a number beyond a double is a format failure.
         const auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
