@@ -163,6 +163,9 @@ private Q_SLOTS:
         QTest::newRow("no refresh token") << QByteArray(R"({"access_token":"a","expires_in":36000})");
         QTest::newRow("access token a number") << QByteArray(R"({"access_token":5,"refresh_token":"r"})");
         QTest::newRow("not an object") << QByteArray(R"(["a","r"])");
+        // An expiry no date can hold could not be stored and read back.
+        QTest::newRow("lifetime beyond any date") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":9223372036854775807})");
+        QTest::newRow("lifetime before any date") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":-9223372036854775808})");
     }
     void signInWithoutTokenTextsFails()
     {

@@ -37,5 +37,8 @@ AuthToken AuthToken::fromTokenAnswer(const QByteArray &body, const QDateTime &is
         token.expiresIn = expires->get<qint64>();
     }
     token.expirationDate = issued.addSecs(token.expiresIn);
+    // Hundreds of millions of years either way: no date holds it, so it could not be stored.
+    if (!token.expirationDate.isValid())
+        throw TypeError(QStringLiteral("token answer: expires_in: %1 seconds is out of range").arg(token.expiresIn));
     return token;
 }

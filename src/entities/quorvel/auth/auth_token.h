@@ -20,7 +20,7 @@ struct AuthToken
     // which in a token answer may be a token: a FormatException here names only the size.
     static Json decodeTokenAnswer(const QByteArray &body);
     // The token a token answer ({"access_token", "refresh_token", "expires_in"}) grants, issued at
-    // `issued`. FormatException as decodeTokenAnswer; TypeError when a token text is missing or a
-    // member is of the wrong kind.
+    // `issued`. FormatException as decodeTokenAnswer; TypeError when a token text is missing, a
+    // member is of the wrong kind or the expiry is beyond any date.
     static AuthToken fromTokenAnswer(const QByteArray &body, const QDateTime &issued);
 };
