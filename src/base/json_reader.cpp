@@ -17,6 +17,19 @@ int hexValue(char c)
     return -1;
 }
 
+// The value of four hexadecimal digits, or -1.
+int hex4(const unsigned char *h)
+{
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(char(h[i]));
+        if (digit < 0)
+            return -1;
+        value = value << 4 | digit;
+    }
+    return value;
+}
+
 bool isContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
@@ -261,14 +274,29 @@ JsonReader::StringSpan JsonReader::scanString()
             case 't':
                 ++p;
                 continue;
-            case 'u':
-                if (end - p < 5 || hexValue(char(p[1])) < 0 || hexValue(char(p[2])) < 0 || hexValue(char(p[3])) < 0
-                    || hexValue(char(p[4])) < 0) {
+            case 'u': {
+                const int code = end - p < 5 ? -1 : hex4(p + 1);
+                if (code < 0) {
                     _at = reinterpret_cast<const char *>(p);
                     fail("bad \\u escape");
                 }
+                // Surrogates only as a high and low pair, which is all UTF-8 can hold: checked here,
+                // so a string that is passed over is as strict as one that is kept.
+                if (code >= 0xDC00 && code <= 0xDFFF) {
+                    _at = reinterpret_cast<const char *>(p);
+                    fail("lone low surrogate in a string");
+                }
                 p += 5;
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    const int low = end - p < 6 || p[0] != '\\' || p[1] != 'u' ? -1 : hex4(p + 2);
+                    if (low < 0xDC00 || low > 0xDFFF) {
+                        _at = reinterpret_cast<const char *>(p);
+                        fail("high surrogate without its low half");
+                    }
+                    p += 6;
+                }
                 continue;
+            }
             default:
                 _at = reinterpret_cast<const char *>(p);
                 fail("bad escape");

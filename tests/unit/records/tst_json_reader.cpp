@@ -119,6 +119,10 @@ private Q_SLOTS:
                                         << "TypeError: UserAccount.firstName: expected text, got integer";
         QTest::newRow("escort not an object") << QByteArray(R"({"items":[{"escortPersons":["x"]}]})") << 0
                                               << "TypeError: EscortInfo: expected an object, got string";
+        // Strings that are only checked or passed over are checked as strictly as those kept.
+        QTest::newRow("lone surrogate in a member passed over") << QByteArray(R"({"items":[{"unknown":"\ud800"}]})") << 0 << "FormatException";
+        QTest::newRow("lone surrogate in a checked member") << QByteArray(R"({"items":[{"created":"x\udc00"}]})") << 0 << "FormatException";
+        QTest::newRow("surrogate halves swapped") << QByteArray(R"({"total":"\ude00\ud83d","items":[]})") << 0 << "FormatException";
         QTest::newRow("broken after the list") << QByteArray(R"({"items":[],"total":})") << 0 << "FormatException";
         QTest::newRow("cut short") << QByteArray(R"({"items":[{"id":"v"})") << 0 << "FormatException";
     }
