@@ -341,5 +341,11 @@ std::optional<QDateTime> LocalizationService::parseCacheDate(const QString &text
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     // Without "Z" the text names local time.
-    return m.captured(8).isEmpty() ? QDateTime(date, time) : QDateTime(date, time, QTimeZone::utc());
+    const QDateTime result = m.captured(8).isEmpty() ? QDateTime(date, time) : QDateTime(date, time, QTimeZone::utc());
+    // Only what the form can hold once written in UTC: local midnight of year one is in the year
+    // before it in UTC, and would be written as a date that does not read back.
+    const int year = result.toUTC().date().year();
+    if (year < 1 || year > 9999)
+        return std::nullopt;
+    return result;
 }

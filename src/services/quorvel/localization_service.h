@@ -63,6 +63,8 @@ public:
     static std::optional<QDateTime> parseHttpDate(const QString &text);
     // UTC as "yyyy-MM-dd HH:mm:ss.zzzZ".
     static QString cacheDateText(const QDateTime &date);
+    // That form (also with "T", fewer digits, or without "Z" for local time); none for a date
+    // outside the years 1 to 9999 in UTC, which the form cannot hold.
     static std::optional<QDateTime> parseCacheDate(const QString &text);
 
 Q_SIGNALS:

@@ -176,6 +176,29 @@ private Q_SLOTS:
             QCOMPARE(LocalizationService::parseCacheDate(expected), date);
     }
 
+    // The cache's own date form, read back from the settings.
+    void cacheDates_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected"); // as written again; empty: none
+        QTest::newRow("as written") << "2024-05-01 12:00:00.000Z" << "2024-05-01 12:00:00.000Z";
+        QTest::newRow("local time without Z") << "2024-05-01 14:00:00" << "2024-05-01 12:00:00.000Z";
+        QTest::newRow("microseconds") << "2024-05-01T12:00:00.123456Z" << "2024-05-01 12:00:00.123Z";
+        QTest::newRow("first day of year one") << "0001-01-01 00:00Z" << "0001-01-01 00:00:00.000Z";
+        // Local midnight of year one is in the year before it in UTC, which the form cannot hold.
+        QTest::newRow("before year one in UTC") << "0001-01-01 00:00" << "";
+        QTest::newRow("no such day") << "2024-02-30 12:00Z" << "";
+    }
+    void cacheDates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        const std::optional<QDateTime> date = LocalizationService::parseCacheDate(stored);
+        QCOMPARE(date ? LocalizationService::cacheDateText(*date) : QString(), expected);
+        if (date)
+            QCOMPARE(LocalizationService::parseCacheDate(expected), date);
+    }
+
     void emptyLanguageCodeTouchesNoCache()
     {
         TestEnvironment env;
