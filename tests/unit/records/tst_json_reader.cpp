@@ -110,6 +110,9 @@ private Q_SLOTS:
         QTest::newRow("other members passed over") << QByteArray(R"({"total":1,"page":{"x":[1,2]},"items":[{"id":"v"}]})") << 1 << QString();
         QTest::newRow("no items") << QByteArray(R"({"total":0})") << 0 << "TypeError: GuestSearchResult.items: expected list, got nothing";
         QTest::newRow("items null") << QByteArray(R"({"items":null})") << 0 << "TypeError: GuestSearchResult.items: expected list, got nothing";
+        QTest::newRow("items repeated, null last") << QByteArray(R"({"items":[{"id":"v"}],"items":null})") << 0
+                                                  << "TypeError: GuestSearchResult.items: expected list, got nothing";
+        QTest::newRow("items repeated, list last") << QByteArray(R"({"items":null,"items":[{"id":"v"}]})") << 1 << QString();
         QTest::newRow("items an object") << QByteArray(R"({"items":{}})") << 0 << "TypeError: GuestSearchResult.items: expected list, got object";
         QTest::newRow("answer a list") << QByteArray(R"([{"id":"v"}])") << 0 << "TypeError: GuestSearchResult: expected an object, got array";
         QTest::newRow("entry a number") << QByteArray(R"({"items":[5]})") << 0 << "TypeError: Guest: expected an object, got integer";

@@ -159,14 +159,17 @@ GuestSearchResult GuestSearchResult::read(QByteArrayView utf8)
     {
         JsonRecordReader f(reader, "GuestSearchResult");
         while (f.next(resultKeys)) {
+            // A repeated key counts as the last one, as in a Json tree: a null after a list is
+            // no list.
             if (reader.kind() == JsonReader::Kind::Null) {
                 reader.null();
+                result.items.clear();
+                itemsSeen = false;
                 continue;
             }
             if (reader.kind() != JsonReader::Kind::List)
                 throw TypeError(QStringLiteral("GuestSearchResult.items: expected list, got %1")
                                     .arg(QLatin1String(JsonReader::kindName(reader.kind()))));
-            // A repeated key counts as the last one, as in a Json tree.
             result.items.clear();
             itemsSeen = true;
             reader.beginList();
