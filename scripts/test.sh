@@ -4,8 +4,8 @@
 # Usage: scripts/test.sh [--sanitize] [extra ctest arguments, e.g. -L unit]
 #   --sanitize  builds the unit and UI tests in build-asan with AddressSanitizer and
 #               UndefinedBehaviorSanitizer (gcc) and runs them; any report fails its test, leaks
-#               included (scripts/lsan.supp names the third-party libraries whose leaks are not
-#               ours). The reference server and the end-to-end tests are left out: they would
+#               included (scripts/lsan.supp and ubsan.supp name the few reports from inside
+#               third-party libraries and headers). The reference server and the end-to-end tests are left out: they would
 #               double a build that already takes the longest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,8 +27,8 @@ if $sanitize; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
   # A report ends the process with a failure, so the test that caused it fails.
-  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1
-  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 else
   build=${QUORVEL_BUILD_DIR:-$root/build}
