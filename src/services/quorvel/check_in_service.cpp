@@ -121,7 +121,7 @@ void CheckInService::failOnInvalidToken(const HttpResponse &response, const QStr
 
 void CheckInService::logResponse(const QString &operation, const HttpResponse &response) const
 {
-    log(operation + QStringLiteral("(): Response: %1 %2").arg(response.statusCode).arg(QString::fromUtf8(response.body)));
+    log(operation + QStringLiteral("(): Response: %1 %2").arg(response.statusCode).arg(bodyForLog(response.body)));
 }
 
 QCoro::Task<GuestInfo> CheckInService::getGuestInfoFromQrData(QString qrData)

@@ -91,7 +91,7 @@ void LocalizationService::traceResponse(const QString &operation, const HttpResp
 {
     log(operation + QStringLiteral("(): Headers: ") + response.headersText());
     log(operation + QStringLiteral("(): Status: ") + QString::number(response.statusCode));
-    log(operation + QStringLiteral("(): Body: ") + QString::fromUtf8(response.body));
+    log(operation + QStringLiteral("(): Body: ") + bodyForLog(response.body));
 }
 
 QCoro::Task<QString> LocalizationService::getTranslation(QString languageCode)
