@@ -9,6 +9,7 @@
 #include "services/quorvel/localization_service.h"
 
 #include <QDateTime>
+#include <limits>
 
 namespace {
 const QByteArray invalidTokenMarker = "invalid_token";
@@ -199,8 +200,12 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
         element.language = language;
         element.checkedIn = isEscortCheckedIn(escort);
         element.isEscort = true;
-        if (escort.number)
+        if (escort.number) {
+            // Numbered from one on the station; the last integer has no successor.
+            if (*escort.number == std::numeric_limits<qint64>::max())
+                throw FormatException(QStringLiteral("EscortInfo.number: out of range: %1").arg(*escort.number));
             element.escortNumber = *escort.number + 1;
+        }
         element.presenceCount = escort.presentDates ? int(escort.presentDates->size()) : 0;
         element.presentDates = escort.presentDates;
         element.tickets = escort.allTickets();
