@@ -6,6 +6,7 @@
 #include "services/hardware/print_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/pdf_service.h"
+#include "services/local/scanner_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/quorvel/name_tag_service.h"
 #include "services/quorvel/ticket_service.h"
@@ -117,6 +118,29 @@ private Q_SLOTS:
         file.close();
         QVERIFY(waitTask(getIt<PdfService>().getPdfPageCount(file.fileName())) >= 1);
         QCOMPARE(_cups.received().last(), sent);
+    }
+
+    // The server's name tag address for a check-in works without sign-in, so it is as good as a
+    // password: after a check-in and its print, the log file holds it masked only.
+    void labelAddressStaysOutOfTheLog()
+    {
+        signIn(PrintMode::silent);
+        waitTask(getIt<PrintService>().pickSilentPrinter(nullptr));
+        const std::optional<ScanResult> result = waitTask(getIt<ScannerService>().submitScan(QStringLiteral("QV-SINGLE-0001")));
+        QVERIFY(result);
+        QCOMPARE(result->error, QString());
+        const QString prefix = QStringLiteral("proxy/api/public/labels/");
+        QVERIFY2(result->labelPath.startsWith(prefix), qPrintable(result->labelPath));
+        const QString key = result->labelPath.mid(prefix.size()).section(QLatin1Char('?'), 0, 0);
+        QVERIFY(key.size() >= 16);
+        const int before = _cups.received().size();
+
+        waitTask(getIt<PrintService>().printUsingAppSettings(_server.baseUrl() + result->labelPath, false));
+
+        QVERIFY2(_cups.waitForDocuments(before + 1), qPrintable(_cups.errorLog()));
+        const QString log = logText();
+        QVERIFY(log.contains(prefix + QStringLiteral("***")));
+        QVERIFY2(!log.contains(key), "the label key is in the log file");
     }
 };
 
