@@ -357,11 +357,13 @@ void GuestServer::logRequest(const HttpRequest &request, int status, qint64 elap
 {
     if (m_config.quiet)
         return;
-    // Label addresses work without sign-in, so their identifier is as good as a
-    // password: it never reaches the log.
+    // Label addresses and visitor ids work without sign-in (a visitor id opens the guest's
+    // web page), so they are as good as a password: they never reach the log.
     QString path = request.path;
-    static const QRegularExpression labelId(QStringLiteral("^(proxy/api/public/labels/).+$"));
-    path.replace(labelId, QStringLiteral("\\1***"));
+    static const QRegularExpression secretIds(QStringLiteral(
+        "^(proxy/api/public/labels/|checkin/|apiExtern/events/visitors/(?!checkinInfos$)"
+        "|proxy/api/labels/visitorLabel/|proxy/api/download/visitor/)[^/]+"));
+    path.replace(secretIds, QStringLiteral("\\1***"));
     QString query = request.query.toString(QUrl::FullyEncoded);
     QTextStream(stdout) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << request.method
                         << " /" << path << (query.isEmpty() ? QString() : u'?' + query) << ' '
