@@ -72,7 +72,7 @@ bool GuestServer::prepare(QString *error)
         m_db.createSchema();
         if (m_db.meta(QStringLiteral("sample_data")).isEmpty()) {
             Transaction t(m_db);
-            SampleData::create(m_db, m_config.largeEventGuests);
+            SampleData::create(m_db, m_config.largeEventGuests, m_config.passwordHashIterations);
             t.commit();
         } else {
             SampleData::keepDatesCurrent(m_db);

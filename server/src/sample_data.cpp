@@ -23,6 +23,7 @@ struct Builder
 {
     Database &db;
     qint64 now;
+    int hashIterations;
 
     void agency(const QString &id, const QString &name, const QString &internal)
     {
@@ -34,8 +35,9 @@ struct Builder
     {
         db.run(QStringLiteral("INSERT INTO users(id, email, first_name, last_name, password_hash, tfa_hash,"
                               " current_account_id, language, created) VALUES(?, ?, ?, ?, ?, ?, ?, 'de', ?)"),
-               {id, email, first, last, QString::fromLatin1(Secrets::hashSecret(password)),
-                tfaCode.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString::fromLatin1(Secrets::hashSecret(tfaCode))),
+               {id, email, first, last, QString::fromLatin1(Secrets::hashSecret(password, hashIterations)),
+                tfaCode.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                  : QVariant(QString::fromLatin1(Secrets::hashSecret(tfaCode, hashIterations))),
                 account, now});
     }
 
@@ -214,10 +216,10 @@ void createLargeEvent(Database &db, const QString &eventId, int count, qint64 no
 
 namespace SampleData {
 
-void create(Database &db, int largeEventGuests)
+void create(Database &db, int largeEventGuests, int hashIterations)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    Builder b{db, now};
+    Builder b{db, now, hashIterations};
 
     b.agency(QStringLiteral("ag-quorvel"), QStringLiteral("Quorvel Events GmbH"), QStringLiteral("quorvel-events"));
     b.agency(QStringLiteral("ag-nordlicht"), QStringLiteral("Nordlicht Kongresse"), QStringLiteral("nordlicht"));

@@ -8,7 +8,8 @@ class Database;
 // every case the check-in station handles. README.md lists every code.
 namespace SampleData {
 
-void create(Database &db, int largeEventGuests);
+// hashIterations: PBKDF2 iterations of the sample passwords and one-time code.
+void create(Database &db, int largeEventGuests, int hashIterations);
 // Sample event dates are relative to "now": at each start they move on by the time that
 // has passed, so the demo event is always running.
 void keepDatesCurrent(Database &db);

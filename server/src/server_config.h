@@ -21,6 +21,9 @@ struct ServerConfig
     bool reset = false;
     // Size of the large sample event; tests may shrink it, demos keep the default.
     int largeEventGuests = 20000;
+    // PBKDF2 iterations of the passwords the server stores (about 130 ms a check at the
+    // default); tests that sign in often may lower it.
+    int passwordHashIterations = 60000;
     // Bodies above this size are refused while they arrive, before they are buffered.
     qsizetype maxBodyBytes = 4 * 1024 * 1024;
     // Request line and headers together; more is refused the same way.

@@ -27,8 +27,10 @@ ServerConfig TestServer::defaults()
     ServerConfig c;
     c.port = 0;
     c.quiet = true;
-    // The large event's size matters for performance work, not for behaviour.
+    // The large event's size matters for performance work, not for behaviour; so does the
+    // cost of a password check.
     c.largeEventGuests = 200;
+    c.passwordHashIterations = 1000;
     return c;
 }
 

@@ -386,8 +386,8 @@ void TstServerAuth::hashingDoesNotHoldUpOtherStations()
     TestServer s;
     QVERIFY(s.ok());
     const QString token = s.login();
-    // A password hash ten times as costly as usual, so that the sign-in is still being checked
-    // when the other station's lookup comes.
+    // A password hash ten times as costly as a real one (a second or more), so that the sign-in
+    // is still being checked when the other station's lookup comes.
     s.server().database().run(QStringLiteral("UPDATE users SET password_hash = ? WHERE email = ?"),
                               {QString::fromLatin1(Secrets::hashSecret(right, 600000)), demo});
     const QByteArray basic = "Basic " + QByteArray(QUORVEL_DEFAULT_CLIENT_ID ":" QUORVEL_DEFAULT_CLIENT_SECRET).toBase64();

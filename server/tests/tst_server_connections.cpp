@@ -12,7 +12,7 @@ ServerConfig smallLimits()
     ServerConfig config = TestServer::defaults();
     config.maxBodyBytes = kLimit;
     config.maxHeadBytes = 8 * 1024;
-    config.idleTimeoutMs = 300;
+    config.idleTimeoutMs = 400;
     return config;
 }
 
