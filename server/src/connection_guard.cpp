@@ -52,6 +52,8 @@ void ConnectionGuard::followReader()
     if (m_following)
         return;
     m_following = true;
+    // The server may have read what had come already when it took the connection.
+    m_unread = m_socket->bytesAvailable();
     // Connected after the server's own slot, so it runs after the server has read.
     connect(m_socket, &QIODevice::readyRead, this, [this] { m_unread = m_socket->bytesAvailable(); });
 }

@@ -31,7 +31,6 @@ public:
     // The HTTP server reads from the socket now too, right after the guard on each readyRead.
     // From here on the guard learns after each of those reads what was left unread.
     void followReader();
-    bool followsReader() const { return m_following; }
 
     // A place in the queue of answers, taken when a request is handed to a handler.
     quint64 expectAnswer();
