@@ -174,7 +174,8 @@ void ConnectionGuard::startBody(const QByteArray &head)
 {
     qint64 length = 0;
     bool chunked = false;
-    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> lines = head.trimmed().split('\n');
+    m_requestLine = lines.value(0).trimmed();
     for (const QByteArray &raw : lines) {
         const qsizetype colon = raw.indexOf(':');
         if (colon <= 0)
@@ -208,6 +209,13 @@ void ConnectionGuard::startBody(const QByteArray &head)
 
 void ConnectionGuard::refuse(int status)
 {
+    // A head that never ended has its request line at the start of what came.
+    QByteArray requestLine = m_requestLine;
+    if (m_state == State::Head && !m_line.isEmpty()) {
+        const QByteArray text = m_line.trimmed();
+        const qsizetype nl = text.indexOf('\n');
+        requestLine = (nl < 0 ? text : text.left(nl)).left(8 * 1024).trimmed();
+    }
     m_state = State::Refused;
     // Nobody else reads from this connection again: the request never reaches a handler, and
     // what is still on its way is thrown away instead of buffered.
@@ -215,6 +223,7 @@ void ConnectionGuard::refuse(int status)
     connect(m_socket, &QIODevice::readyRead, this, &ConnectionGuard::drain);
     drain();
     answer(expectAnswer(), refusal(status), true);
+    emit refused(requestLine, status);
 }
 
 void ConnectionGuard::drain()

@@ -38,6 +38,10 @@ public:
     // after it.
     void answer(quint64 ticket, const QByteArray &bytes, bool close);
 
+signals:
+    // A request the guard answered itself; requestLine is as much of it as had come.
+    void refused(const QByteArray &requestLine, int status);
+
 private:
     ConnectionGuard(QTcpSocket *socket, const Limits &limits);
 
@@ -66,6 +70,7 @@ private:
     qsizetype m_lineStart = 0; // where the head's last, unfinished line starts
     qint64 m_remaining = 0; // body or chunk bytes still to come
     qint64 m_bodyBytes = 0; // body bytes of the current chunked request so far
+    QByteArray m_requestLine; // of the request whose body is arriving
 
     quint64 m_nextTicket = 0;
     quint64 m_nextToSend = 0;

@@ -123,8 +123,21 @@ quint16 GuestServer::start()
 void GuestServer::watchConnection(QSslSocket *socket)
 {
     m_handshaking.removeAll(nullptr);
-    m_handshaking.append(ConnectionGuard::watch(
-        socket, {m_config.maxBodyBytes, m_config.maxHeadBytes, m_config.idleTimeoutMs}));
+    ConnectionGuard *guard = ConnectionGuard::watch(
+        socket, {m_config.maxBodyBytes, m_config.maxHeadBytes, m_config.idleTimeoutMs});
+    // Requests the guard answers never reach a handler; they get their log line here.
+    connect(guard, &ConnectionGuard::refused, this, [this](const QByteArray &requestLine, int status) {
+        const QList<QByteArray> parts = requestLine.split(' ');
+        HttpRequest r;
+        r.method = parts.value(0).toUpper();
+        const QUrl url(QString::fromLatin1(parts.value(1)));
+        r.path = url.path(QUrl::FullyDecoded);
+        while (r.path.startsWith(u'/'))
+            r.path.remove(0, 1);
+        r.query = QUrlQuery(url);
+        logRequest(r, status, 0);
+    });
+    m_handshaking.append(guard);
 }
 
 void GuestServer::followNewConnections()

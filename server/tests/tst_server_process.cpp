@@ -163,11 +163,15 @@ void TstServerProcess::startsAndPrintsTheCa()
     QCOMPARE(call(server, "GET", QStringLiteral("checkin/") + visitorId).status, 200);
     QCOMPARE(call(server, "GET", QStringLiteral("proxy/api/labels/visitorLabel/%1?type=main").arg(visitorId), {},
                   {{"authorization", "Bearer " + token.toUtf8()}}).status, 200);
+    // A body refused while it arrives never reaches a handler; it is logged all the same.
+    QCOMPARE(call(server, "POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"),
+                  QByteArray(5 * 1024 * 1024, ' '), {{"Content-Type", "application/json"}}).status, 413);
 
     const QString log = stop(server);
     QVERIFY2(log.contains(QStringLiteral("GET /checkin/*** 200")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("GET /proxy/api/labels/visitorLabel/***?type=main 200")));
     QVERIFY(!log.contains(visitorId));
+    QVERIFY(log.contains(QStringLiteral("POST /apiExtern/events/visitors/checkinInfos 413")));
     // One line per request with method, path and status; never a secret.
     QVERIFY2(log.contains(QStringLiteral("POST /auth/oauth/token 200")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("POST /apiExtern/events/visitors/checkinInfos 200")));
