@@ -11,7 +11,6 @@ constexpr qsizetype kMaxLineBytes = 4096;
 // What a refused connection may still send (the rest of the body it had started) before it is
 // cut off instead of waited for.
 constexpr qint64 kMaxDrainBytes = 64 * 1024 * 1024;
-constexpr int kMaxLingerMs = 1000;
 
 QByteArray refusal(int status)
 {
@@ -264,7 +263,7 @@ void ConnectionGuard::flush()
             // A refused client may still be sending the body: reading on a little longer lets
             // it see the answer instead of a reset connection.
             if (m_state == State::Refused)
-                m_idle.setInterval(qMin(m_limits.idleTimeoutMs, kMaxLingerMs));
+                m_idle.setInterval(qMin(m_limits.idleTimeoutMs, m_limits.lingerMs));
             else
                 end();
         }

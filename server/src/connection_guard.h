@@ -22,6 +22,9 @@ public:
         qint64 maxBodyBytes = 4 * 1024 * 1024;
         qint64 maxHeadBytes = 64 * 1024;
         int idleTimeoutMs = 30000;
+        // How long a refused client may go on sending (what it sends is thrown away) before
+        // the connection ends: long enough for it to stop and read the answer.
+        int lingerMs = 1000;
     };
 
     // Watches the socket from now on, before any other reader connects; a child of the socket.

@@ -124,7 +124,7 @@ void GuestServer::watchConnection(QSslSocket *socket)
 {
     m_handshaking.removeAll(nullptr);
     ConnectionGuard *guard = ConnectionGuard::watch(
-        socket, {m_config.maxBodyBytes, m_config.maxHeadBytes, m_config.idleTimeoutMs});
+        socket, {m_config.maxBodyBytes, m_config.maxHeadBytes, m_config.idleTimeoutMs, m_config.refusalLingerMs});
     // Requests the guard answers never reach a handler; they get their log line here.
     connect(guard, &ConnectionGuard::refused, this, [this](const QByteArray &requestLine, int status) {
         const QList<QByteArray> parts = requestLine.split(' ');

@@ -31,6 +31,9 @@ struct ServerConfig
     // A connection that sends nothing (and has no answer under way) for this long is closed;
     // so is a TLS handshake that takes longer.
     int idleTimeoutMs = 30 * 1000;
+    // After a refusal while a request arrives: how long its client may still send (into the
+    // void) before the connection ends, so that it gets to read the answer.
+    int refusalLingerMs = 1000;
     // Failed password sign-ins per account (e-mail address) and per client address.
     AttemptLimiter::Policy accountAttempts{5, 1000, 15 * 60 * 1000, 60 * 60 * 1000};
     AttemptLimiter::Policy addressAttempts{20, 1000, 15 * 60 * 1000, 60 * 60 * 1000};

@@ -12,7 +12,15 @@ ServerConfig smallLimits()
     ServerConfig config = TestServer::defaults();
     config.maxBodyBytes = kLimit;
     config.maxHeadBytes = 8 * 1024;
-    config.idleTimeoutMs = 400;
+    config.refusalLingerMs = 100;
+    return config;
+}
+
+// Connections fall silent here after a fraction of a second.
+ServerConfig shortPatience()
+{
+    ServerConfig config = TestServer::defaults();
+    config.idleTimeoutMs = 300;
     return config;
 }
 
@@ -42,12 +50,15 @@ private slots:
 
 private:
     std::unique_ptr<TestServer> m_s;
+    std::unique_ptr<TestServer> m_impatient;
 };
 
 void TstServerConnections::initTestCase()
 {
     m_s = std::make_unique<TestServer>(smallLimits());
     QVERIFY2(m_s->ok(), qPrintable(m_s->error()));
+    m_impatient = std::make_unique<TestServer>(shortPatience());
+    QVERIFY2(m_impatient->ok(), qPrintable(m_impatient->error()));
 }
 
 void TstServerConnections::bodiesAreMeasuredWhileTheyArrive_data()
@@ -150,7 +161,7 @@ void TstServerConnections::silentConnectionsAreClosed()
     QFETCH(bool, tls);
     QFETCH(QByteArray, sent);
     QFETCH(bool, answered);
-    RawConnection c(*m_s, tls ? RawConnection::Mode::Tls : RawConnection::Mode::PlainTcp);
+    RawConnection c(*m_impatient, tls ? RawConnection::Mode::Tls : RawConnection::Mode::PlainTcp);
     QVERIFY(c.ready());
     if (!sent.isEmpty())
         c.send(sent);
