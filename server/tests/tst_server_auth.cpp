@@ -21,7 +21,7 @@ struct Attempt
 
 const QString demo = QStringLiteral("demo@quorvel.example");
 const QString tfa = QStringLiteral("tfa@quorvel.example");
-const QString right = QStringLiteral("quorvel-demo");
+const QString goodPassword = QStringLiteral("quorvel-demo");
 
 Attempt fails(const QString &email = demo, qint64 laterMs = 0)
 {
@@ -29,11 +29,11 @@ Attempt fails(const QString &email = demo, qint64 laterMs = 0)
 }
 Attempt signsIn(const QString &email = demo, const QString &code = {}, qint64 laterMs = 0)
 {
-    return {email, right, code, laterMs, 200, 0};
+    return {email, goodPassword, code, laterMs, 200, 0};
 }
 Attempt waits(int seconds, const QString &email = demo, const QString &code = {})
 {
-    return {email, right, code, 0, 429, seconds};
+    return {email, goodPassword, code, 0, 429, seconds};
 }
 
 // Three free failures per account, ten per address; delays of 2, 4, then 8 s at most.
@@ -302,7 +302,7 @@ void TstServerAuth::failedSignInsAreDelayed_data()
 {
     QTest::addColumn<QList<Attempt>>("attempts");
     // The right password of an account with a second factor, without the code.
-    const Attempt noCode{tfa, right, {}, 0, 400, 0};
+    const Attempt noCode{tfa, goodPassword, {}, 0, 400, 0};
 
     QTest::newRow("account: the delay doubles up to its cap, for the right password too")
         << QList<Attempt>{fails(), fails(), fails(), waits(2),
@@ -314,8 +314,8 @@ void TstServerAuth::failedSignInsAreDelayed_data()
         << QList<Attempt>{fails(), fails(), signsIn(), fails(), fails(), signsIn(), fails(), fails(), fails(), waits(2)};
     QTest::newRow("a missing one-time code is no failure, a wrong one is")
         << QList<Attempt>{noCode, noCode, noCode, noCode,
-                          {tfa, right, "111111", 0, 400, 0}, {tfa, right, "222222", 0, 400, 0},
-                          {tfa, right, "333333", 0, 400, 0}, waits(2, tfa, "123456"),
+                          {tfa, goodPassword, "111111", 0, 400, 0}, {tfa, goodPassword, "222222", 0, 400, 0},
+                          {tfa, goodPassword, "333333", 0, 400, 0}, waits(2, tfa, "123456"),
                           signsIn(tfa, "123456", 2000)};
     QTest::newRow("one account's delay leaves the others alone")
         << QList<Attempt>{fails(), fails(), fails(), waits(2), signsIn(tfa, "123456")};
@@ -389,13 +389,13 @@ void TstServerAuth::hashingDoesNotHoldUpOtherStations()
     // A password hash ten times as costly as a real one (a second or more), so that the sign-in
     // is still being checked when the other station's lookup comes.
     s.server().database().run(QStringLiteral("UPDATE users SET password_hash = ? WHERE email = ?"),
-                              {QString::fromLatin1(Secrets::hashSecret(right, 600000)), demo});
+                              {QString::fromLatin1(Secrets::hashSecret(goodPassword, 600000)), demo});
     const QByteArray basic = "Basic " + QByteArray(QUORVEL_DEFAULT_CLIENT_ID ":" QUORVEL_DEFAULT_CLIENT_SECRET).toBase64();
 
     RawConnection signingIn(s);
     RawConnection checkingIn(s);
     QVERIFY(signingIn.ready() && checkingIn.ready());
-    const QByteArray form = TestServer::signInForm(demo, right);
+    const QByteArray form = TestServer::signInForm(demo, goodPassword);
     signingIn.send("POST /auth/oauth/token HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic
                    + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
                    + QByteArray::number(form.size()) + "\r\n\r\n" + form);
