@@ -8,6 +8,7 @@
 #include "services/local/pdf_service.h"
 #include "services/local/scanner_service.h"
 #include "services/quorvel/auth_service.h"
+#include "services/quorvel/check_in_service.h"
 #include "services/quorvel/name_tag_service.h"
 #include "services/quorvel/ticket_service.h"
 #include "services/settings/scanner_settings_service.h"
@@ -20,8 +21,6 @@
 #include <QTest>
 
 namespace {
-// Anna Berger, the single guest of the sample data.
-const QString visitorId = QStringLiteral("a6f01e33-280c-560f-8c75-d746021ec011");
 
 // The desktop print system with its two dialogues answered by the test: the print dialogue and
 // the printer picker both choose the queue "q".
@@ -99,6 +98,10 @@ private Q_SLOTS:
         QFETCH(PrintMode, mode);
         QFETCH(bool, ticket);
         signIn(mode);
+        // Anna Berger, the single guest of the sample data; visitor ids are new with every data set.
+        const QString visitorId = waitTask(getIt<CheckInService>().getGuestInfoFromQrData(QStringLiteral("QV-SINGLE-0001")))
+                                      .visitorId.value_or(QString());
+        QVERIFY(!visitorId.isEmpty());
         if (mode == PrintMode::silent) {
             waitTask(getIt<PrintService>().pickSilentPrinter(nullptr));
             QVERIFY(getIt<SilentPrintModel>().settings().printer);
