@@ -3,6 +3,7 @@
 #include "secrets.h"
 
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -27,6 +28,27 @@ QString formValue(const QUrlQuery &form, const QString &key)
     return form.queryItemValue(key, QUrl::FullyDecoded);
 }
 
+HttpError tooManyAttempts(qint64 waitMs)
+{
+    const qint64 seconds = qMax<qint64>(1, (waitMs + 999) / 1000);
+    HttpError e = oauthError(429, "too_many_attempts", "Too many failed sign-ins; try again later");
+    e.headers.append({"Retry-After", QByteArray::number(seconds)});
+    return e;
+}
+
+// All addresses of one IPv6 network (/64) belong to one client: it can pick any of them.
+QByteArray addressKey(const QHostAddress &peer)
+{
+    bool v4 = false;
+    const quint32 ip4 = peer.toIPv4Address(&v4);
+    if (v4)
+        return QByteArray::number(ip4);
+    const Q_IPV6ADDR ip6 = peer.toIPv6Address();
+    return QByteArray(reinterpret_cast<const char *>(ip6.c), 8).toHex();
+}
+
+enum class PasswordCheck { Passed, WrongPassword, CodeMissing, WrongCode };
+
 } // namespace
 
 HttpResponse GuestServer::reachability(const HttpRequest &)
@@ -37,7 +59,7 @@ HttpResponse GuestServer::reachability(const HttpRequest &)
     return HttpResponse::json(body);
 }
 
-HttpResponse GuestServer::token(const HttpRequest &request)
+Answer GuestServer::token(const HttpRequest &request)
 {
     // Client authentication first: nothing about users is revealed to an unknown client.
     const QByteArray auth = request.header("authorization");
@@ -64,13 +86,13 @@ HttpResponse GuestServer::token(const HttpRequest &request)
         throw oauthError(400, "invalid_scope", "Only the scope \"app\" is offered");
     const QString grant = formValue(form, QStringLiteral("grant_type"));
     if (grant == QLatin1String("password"))
-        return passwordGrant(form);
+        return passwordGrant(form, request.peer);
     if (grant == QLatin1String("refresh_token"))
         return refreshGrant(form);
     throw oauthError(400, "unsupported_grant_type", "Use the password or the refresh_token grant");
 }
 
-HttpResponse GuestServer::passwordGrant(const QUrlQuery &form)
+Answer GuestServer::passwordGrant(const QUrlQuery &form, const QHostAddress &peer)
 {
     if (!form.hasQueryItem(QStringLiteral("username")) || !form.hasQueryItem(QStringLiteral("password")))
         throw oauthError(400, "invalid_request", "username and password are required");
@@ -78,21 +100,59 @@ HttpResponse GuestServer::passwordGrant(const QUrlQuery &form)
     const QString password = formValue(form, QStringLiteral("password"));
     const QString code = formValue(form, QStringLiteral("tfaCode")).trimmed();
 
+    // Both counts are checked before anything about the password is: a right password
+    // gets no other answer than a wrong one while the delay lasts.
+    const QByteArray account = Secrets::digest(email.toLower().toUtf8());
+    const QByteArray address = addressKey(peer);
+    if (const qint64 wait = m_addressAttempts.begin(address))
+        throw tooManyAttempts(wait);
+    if (const qint64 wait = m_accountAttempts.begin(account)) {
+        // Refused unheard: not a guess from this address.
+        m_addressAttempts.withdraw(address);
+        throw tooManyAttempts(wait);
+    }
+
     QSqlQuery q = m_db.run(QStringLiteral("SELECT id, password_hash, tfa_hash FROM users WHERE email = ?"), {email});
     if (!q.next())
         throw oauthError(401, "unauthorized", "User not found");
     const QString userId = q.value(0).toString();
-    if (!Secrets::verifySecret(password, q.value(1).toByteArray()))
-        throw oauthError(400, "invalid_grant", "Bad credentials");
+    const QByteArray passwordHash = q.value(1).toByteArray();
     const QByteArray tfaHash = q.value(2).toByteArray();
-    if (!tfaHash.isEmpty()) {
-        // The same answer for a missing and a wrong code: the station asks again either way.
+
+    // PBKDF2 is slow on purpose (about 130 ms a hash); on the event thread it would hold up
+    // the check-ins of every other station meanwhile.
+    QFuture<PasswordCheck> check = QtConcurrent::run(&m_hashPool, [password, code, passwordHash, tfaHash] {
+        if (!Secrets::verifySecret(password, passwordHash))
+            return PasswordCheck::WrongPassword;
+        if (tfaHash.isEmpty())
+            return PasswordCheck::Passed;
         if (code.isEmpty())
-            throw oauthError(400, "tfa_required", "A one-time code is required");
-        if (!Secrets::verifySecret(code, tfaHash))
-            throw oauthError(400, "tfa_required", "The one-time code is not valid");
-    }
-    return issueTokens(userId);
+            return PasswordCheck::CodeMissing;
+        return Secrets::verifySecret(code, tfaHash) ? PasswordCheck::Passed : PasswordCheck::WrongCode;
+    });
+    return check.then(this, [this, userId, account, address](PasswordCheck result) {
+        return guarded([&] {
+            switch (result) {
+            case PasswordCheck::WrongPassword:
+                throw oauthError(400, "invalid_grant", "Bad credentials");
+            case PasswordCheck::CodeMissing:
+                // The first step of a sign-in with a second factor, no guess: it does not
+                // count, and it does not reset the count either (the code is what is guessed).
+                m_accountAttempts.withdraw(account);
+                m_addressAttempts.withdraw(address);
+                // The same answer for a missing and a wrong code: the station asks again either way.
+                throw oauthError(400, "tfa_required", "A one-time code is required");
+            case PasswordCheck::WrongCode:
+                throw oauthError(400, "tfa_required", "The one-time code is not valid");
+            case PasswordCheck::Passed:
+                break;
+            }
+            m_accountAttempts.forget(account);
+            // Other accounts' failures from the same address stay counted.
+            m_addressAttempts.withdraw(address);
+            return issueTokens(userId);
+        });
+    });
 }
 
 HttpResponse GuestServer::refreshGrant(const QUrlQuery &form)

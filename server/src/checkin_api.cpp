@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
-#include <QUuid>
 
 namespace {
 
@@ -41,11 +40,6 @@ QString withoutQuery(const QString &code)
 {
     const qsizetype q = code.indexOf(u'?');
     return q < 0 ? code : code.left(q);
-}
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 struct PersonRef
@@ -243,12 +237,12 @@ QString GuestServer::attributeClientCard(const QString &card, const QString &eve
 
     // First visit of the card holder at this event: the card makes them a guest.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QString id = newId();
+    const QString id = Secrets::newId();
     Transaction t(m_db);
     m_db.run(QStringLiteral("INSERT INTO guests(id, event_id, code, checkin_id, status, first_name, last_name, email,"
                             " company, language, client_card, created, modified, confirmed)"
                             " VALUES(?, ?, NULL, ?, 'ADDED', ?, ?, ?, ?, 'de', ?, ?, ?, ?)"),
-             {id, eventId, newId(), first, last, email, company, card, now, now, now});
+             {id, eventId, Secrets::newId(), first, last, email, company, card, now, now, now});
     m_db.run(QStringLiteral("INSERT INTO persons(guest_id, idx) VALUES(?, 0)"), {id});
     t.commit();
     return id;

@@ -1,26 +1,55 @@
 #include "guest_server.h"
 
+#include "connection_guard.h"
 #include "sample_data.h"
 #include "secrets.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QTcpSocket>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QThread>
 #include <QMetaEnum>
 #include <QTextStream>
 
-GuestServer::GuestServer(ServerConfig config, QObject *parent)
-    : QAbstractHttpServer(parent), m_config(std::move(config))
+namespace {
+
+qint64 monotonicMs()
 {
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+} // namespace
+
+GuestServer::GuestServer(ServerConfig config, QObject *parent)
+    : QAbstractHttpServer(parent), m_config(std::move(config)),
+      m_accountAttempts(m_config.accountAttempts, [this] { return now(); }),
+      m_addressAttempts(m_config.addressAttempts, [this] { return now(); })
+{
+    // Half the cores at most: sign-ins that arrive together wait for each other rather than
+    // for the check-ins.
+    m_hashPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
     addRoutes();
+}
+
+qint64 GuestServer::now() const
+{
+    return m_config.clock ? m_config.clock() : monotonicMs();
 }
 
 GuestServer::~GuestServer() = default;
@@ -43,7 +72,7 @@ bool GuestServer::prepare(QString *error)
         m_db.createSchema();
         if (m_db.meta(QStringLiteral("sample_data")).isEmpty()) {
             Transaction t(m_db);
-            SampleData::create(m_db, m_config.largeEventGuests);
+            SampleData::create(m_db, m_config.largeEventGuests, m_config.passwordHashIterations);
             t.commit();
         } else {
             SampleData::keepDatesCurrent(m_db);
@@ -70,12 +99,64 @@ quint16 GuestServer::start()
     const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
     if (cert.isNull() || key.isNull())
         return 0;
-    sslSetup(cert, key, QSsl::TlsV1_2OrLater);
-    return listen(m_config.address, m_config.port);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(cert);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    // Our own TLS server in front of the HTTP server (instead of its listen()), so that each
+    // connection is watched from its first byte on.
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    server->setHandshakeTimeout(m_config.idleTimeoutMs);
+    connect(server, &QSslServer::startedEncryptionHandshake, this, &GuestServer::watchConnection);
+    if (!server->listen(m_config.address, m_config.port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    // Connected after bind(): runs once the HTTP server has taken the new connections and
+    // connected its own reader to them.
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &GuestServer::followNewConnections);
+    return server->serverPort();
+}
+
+void GuestServer::watchConnection(QSslSocket *socket)
+{
+    m_handshaking.removeAll(nullptr);
+    ConnectionGuard *guard = ConnectionGuard::watch(
+        socket, {m_config.maxBodyBytes, m_config.maxHeadBytes, m_config.idleTimeoutMs, m_config.refusalLingerMs});
+    // Requests the guard answers never reach a handler; they get their log line here.
+    connect(guard, &ConnectionGuard::refused, this, [this](const QByteArray &requestLine, int status) {
+        const QList<QByteArray> parts = requestLine.split(' ');
+        HttpRequest r;
+        r.method = parts.value(0).toUpper();
+        const QUrl url(QString::fromLatin1(parts.value(1)));
+        r.path = url.path(QUrl::FullyDecoded);
+        while (r.path.startsWith(u'/'))
+            r.path.remove(0, 1);
+        r.query = QUrlQuery(url);
+        logRequest(r, status, 0);
+    });
+    m_handshaking.append(guard);
+}
+
+void GuestServer::followNewConnections()
+{
+    for (auto it = m_handshaking.begin(); it != m_handshaking.end();) {
+        ConnectionGuard *guard = *it;
+        const auto *socket = guard ? qobject_cast<QSslSocket *>(guard->parent()) : nullptr;
+        if (socket && !socket->isEncrypted()) {
+            ++it;
+            continue;
+        }
+        if (guard)
+            guard->followReader();
+        it = m_handshaking.erase(it);
+    }
 }
 
 void GuestServer::addRoute(const QByteArray &method, const QString &pattern, bool bearer,
-                           std::function<HttpResponse(const HttpRequest &, const QStringList &, const Session *)> h)
+                           std::function<Answer(const HttpRequest &, const QStringList &, const Session *)> h)
 {
     m_routes.append(Route{method, pattern, bearer, std::move(h)});
 }
@@ -159,7 +240,27 @@ Session GuestServer::authenticate(const HttpRequest &request)
     return s;
 }
 
-HttpResponse GuestServer::handle(const HttpRequest &request)
+HttpResponse GuestServer::guarded(const std::function<HttpResponse()> &work) const
+{
+    try {
+        return work();
+    } catch (const HttpError &e) {
+        HttpResponse r = HttpResponse::json(e.body, e.status);
+        r.headers.append(e.headers);
+        return r;
+    } catch (const std::exception &e) {
+        if (!m_config.quiet)
+            QTextStream(stderr) << "internal error: " << e.what() << Qt::endl;
+        Json body;
+        body["error"] = "server_error";
+        body["errorType"] = "INTERNAL";
+        body["errorMessage"] = "SCANNER.ERROR.500";
+        body["errorNumber"] = 500;
+        return HttpResponse::json(body, 500);
+    }
+}
+
+Answer GuestServer::dispatch(const HttpRequest &request)
 {
     bool pathKnown = false;
     for (const Route &route : std::as_const(m_routes)) {
@@ -173,7 +274,10 @@ HttpResponse GuestServer::handle(const HttpRequest &request)
         pathKnown = true;
         if (route.method != request.method)
             continue;
-        try {
+        std::optional<QFuture<HttpResponse>> later;
+        HttpResponse now = guarded([&] {
+            // Connections are refused earlier while such a body arrives; this is for requests
+            // driven without a socket.
             if (request.body.size() > m_config.maxBodyBytes) {
                 HttpError e = apiError(413, "payload_too_large", "PAYLOAD_TOO_LARGE",
                                        QStringLiteral("SCANNER.ERROR.413"));
@@ -182,30 +286,35 @@ HttpResponse GuestServer::handle(const HttpRequest &request)
             }
             QStringList captures = match.capturedTexts();
             captures.removeFirst();
-            if (route.bearer) {
-                const Session session = authenticate(request);
-                return route.handler(request, captures, &session);
-            }
-            return route.handler(request, captures, nullptr);
-        } catch (const HttpError &e) {
-            HttpResponse r = HttpResponse::json(e.body, e.status);
-            r.headers.append(e.headers);
-            return r;
-        } catch (const std::exception &e) {
-            if (!m_config.quiet)
-                QTextStream(stderr) << "internal error: " << e.what() << Qt::endl;
-            Json body;
-            body["error"] = "server_error";
-            body["errorType"] = "INTERNAL";
-            body["errorMessage"] = "SCANNER.ERROR.500";
-            body["errorNumber"] = 500;
-            return HttpResponse::json(body, 500);
-        }
+            std::optional<Session> session;
+            if (route.bearer)
+                session = authenticate(request);
+            Answer answer = route.handler(request, captures, session ? &*session : nullptr);
+            later = std::move(answer.later);
+            return answer.response;
+        });
+        if (later)
+            return *later;
+        return now;
     }
     Json body;
     body["error"] = pathKnown ? "method_not_allowed" : "not_found";
     body["status"] = pathKnown ? 405 : 404;
     return HttpResponse::json(body, pathKnown ? 405 : 404);
+}
+
+HttpResponse GuestServer::handle(const HttpRequest &request)
+{
+    Answer answer = dispatch(request);
+    if (!answer.later)
+        return answer.response;
+    QFutureWatcher<HttpResponse> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(*answer.later);
+    if (!answer.later->isFinished())
+        loop.exec();
+    return guarded([&] { return answer.later->result(); });
 }
 
 bool GuestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -223,18 +332,32 @@ bool GuestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     r.query = QUrlQuery(url);
     r.headers = request.headers();
     r.body = request.body();
+    r.peer = socket->peerAddress();
 
-    const HttpResponse response = handle(r);
-
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-    responder.writeHeader("Content-Type", response.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    responder.writeHeader("Cache-Control", "no-store");
-    for (const auto &h : response.headers)
-        responder.writeHeader(h.first, h.second);
-    responder.writeBody(response.body);
-    logRequest(r, response.status, timer.elapsed());
+    // The answer may come after later requests of the same connection have been read: the
+    // guard keeps the order.
+    ConnectionGuard *guard = ConnectionGuard::of(socket);
+    const quint64 ticket = guard ? guard->expectAnswer() : 0;
+    const bool close = r.header("connection").toLower().contains("close");
+    const HttpRequest logged{r.method, r.path, r.query, {}, {}, {}};
+    auto deliver = [this, socket = QPointer<QTcpSocket>(socket), guard = QPointer<ConnectionGuard>(guard), ticket,
+                    close, logged, timer](const HttpResponse &response) {
+        logRequest(logged, response.status, timer.elapsed());
+        if (!socket)
+            return;
+        if (guard)
+            guard->answer(ticket, response.toBytes(close), close);
+        else
+            socket->write(response.toBytes(close));
+    };
+    Answer answer = dispatch(r);
+    if (answer.later) {
+        answer.later->then(this, [this, deliver](QFuture<HttpResponse> done) {
+            deliver(guarded([&] { return done.result(); }));
+        });
+    } else {
+        deliver(answer.response);
+    }
     return true;
 }
 
@@ -247,11 +370,13 @@ void GuestServer::logRequest(const HttpRequest &request, int status, qint64 elap
 {
     if (m_config.quiet)
         return;
-    // Label addresses work without sign-in, so their identifier is as good as a
-    // password: it never reaches the log.
+    // Label addresses and visitor ids work without sign-in (a visitor id opens the guest's
+    // web page), so they are as good as a password: they never reach the log.
     QString path = request.path;
-    static const QRegularExpression labelId(QStringLiteral("^(proxy/api/public/labels/).+$"));
-    path.replace(labelId, QStringLiteral("\\1***"));
+    static const QRegularExpression secretIds(QStringLiteral(
+        "^(proxy/api/public/labels/|checkin/|apiExtern/events/visitors/(?!checkinInfos$)"
+        "|proxy/api/labels/visitorLabel/|proxy/api/download/visitor/)[^/]+"));
+    path.replace(secretIds, QStringLiteral("\\1***"));
     QString query = request.query.toString(QUrl::FullyEncoded);
     QTextStream(stdout) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << request.method
                         << " /" << path << (query.isEmpty() ? QString() : u'?' + query) << ' '

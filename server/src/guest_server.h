@@ -1,5 +1,6 @@
 #pragma once
 
+#include "attempt_limiter.h"
 #include "certificates.h"
 #include "database.h"
 #include "http_types.h"
@@ -7,10 +8,17 @@
 #include "translations.h"
 
 #include <QAbstractHttpServer>
+#include <QFuture>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class ConnectionGuard;
+class QSslServer;
+class QSslSocket;
 class QTcpSocket;
 
 // The staff member behind a bearer token, in the account selected on the server.
@@ -21,6 +29,16 @@ struct Session
     QString accountId;
     QString agencyId;
     QString role;
+};
+
+// A handler's answer: ready at once, or later, when work it handed to another thread is done
+// (the rest of the handler runs on the event thread again).
+struct Answer
+{
+    Answer(HttpResponse ready) : response(std::move(ready)) { }
+    Answer(QFuture<HttpResponse> future) : later(std::move(future)) { }
+    HttpResponse response;
+    std::optional<QFuture<HttpResponse>> later;
 };
 
 class GuestServer : public QAbstractHttpServer
@@ -39,7 +57,8 @@ public:
     const ServerConfig &config() const { return m_config; }
     Database &database() { return m_db; }
 
-    // Dispatches one request; public so it can be driven without a socket.
+    // Dispatches one request; public so it can be driven without a socket. Waits (running
+    // the event loop) for an answer that is made on another thread.
     HttpResponse handle(const HttpRequest &request);
 
 protected:
@@ -52,19 +71,25 @@ private:
         QByteArray method;
         QString pattern; // regular expression over the path
         bool bearer;
-        std::function<HttpResponse(const HttpRequest &, const QStringList &, const Session *)> handler;
+        std::function<Answer(const HttpRequest &, const QStringList &, const Session *)> handler;
     };
 
     void addRoutes();
     void addRoute(const QByteArray &method, const QString &pattern, bool bearer,
-                  std::function<HttpResponse(const HttpRequest &, const QStringList &, const Session *)> h);
+                  std::function<Answer(const HttpRequest &, const QStringList &, const Session *)> h);
+    Answer dispatch(const HttpRequest &request);
+    // Runs a handler's work and turns what it throws into an error answer.
+    HttpResponse guarded(const std::function<HttpResponse()> &work) const;
     Session authenticate(const HttpRequest &request);
     void logRequest(const HttpRequest &request, int status, qint64 elapsedMs) const;
+    void watchConnection(QSslSocket *socket);
+    void followNewConnections();
+    qint64 now() const;
 
     // auth_api.cpp
     HttpResponse reachability(const HttpRequest &);
-    HttpResponse token(const HttpRequest &);
-    HttpResponse passwordGrant(const QUrlQuery &form);
+    Answer token(const HttpRequest &);
+    Answer passwordGrant(const QUrlQuery &form, const QHostAddress &peer);
     HttpResponse refreshGrant(const QUrlQuery &form);
     HttpResponse issueTokens(const QString &userId);
     HttpResponse accounts(const Session &);
@@ -109,4 +134,12 @@ private:
     Database m_db;
     Translations m_translations;
     QList<Route> m_routes;
+    AttemptLimiter m_accountAttempts;
+    AttemptLimiter m_addressAttempts;
+    // Connections whose handshake is under way: the HTTP server starts reading from them
+    // once it is done.
+    QList<QPointer<ConnectionGuard>> m_handshaking;
+    // Password hashing, off the event thread so that a sign-in never holds up the requests of
+    // other stations. Last member: destroyed first, it waits for hashes still running.
+    QThreadPool m_hashPool;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -22,6 +23,7 @@ struct HttpRequest
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    QHostAddress peer;       // the client's address; null when driven without a socket
 
     QByteArray header(const QByteArray &name) const; // case-insensitive
 };
@@ -38,6 +40,9 @@ struct HttpResponse
     static HttpResponse jsonText(const std::string &text, int status = 200);
     static HttpResponse pdf(const QByteArray &bytes, const QString &fileName);
     static HttpResponse html(const QString &page, int status = 200);
+
+    // The answer as it goes over the wire; with close it tells the client the connection ends.
+    QByteArray toBytes(bool close) const;
 };
 
 // Thrown by request handlers; turned into a JSON answer with that status.

@@ -3,9 +3,56 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTextStream>
+
+namespace {
+
+// The client secret, from the first of: --client-secret, --client-secret-file, the environment
+// variable QUORVEL_CLIENT_SECRET, the build's default. A secret on the command line shows in
+// every process list, so a file or the environment is the better place outside demos.
+// False with a reason that never contains the secret.
+bool readClientSecret(const QCommandLineParser &parser, const QCommandLineOption &secretOption,
+                      const QCommandLineOption &fileOption, QByteArray *secret, QString *error)
+{
+    if (parser.isSet(secretOption) && parser.isSet(fileOption)) {
+        *error = QStringLiteral("give the client secret with --client-secret or with --client-secret-file, not both");
+        return false;
+    }
+    if (parser.isSet(secretOption)) {
+        *secret = parser.value(secretOption).toUtf8();
+    } else if (parser.isSet(fileOption)) {
+        const QString path = parser.value(fileOption);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the client secret file %1: %2").arg(path, f.errorString());
+            return false;
+        }
+        constexpr qint64 kMaxSecretBytes = 64 * 1024;
+        QByteArray text = f.read(kMaxSecretBytes + 1);
+        if (text.size() > kMaxSecretBytes) {
+            *error = QStringLiteral("the client secret file %1 is too large").arg(path);
+            return false;
+        }
+        // The line break an editor adds after the last line is not part of the secret.
+        if (text.endsWith('\n'))
+            text.chop(text.endsWith("\r\n") ? 2 : 1);
+        *secret = text;
+    } else if (qEnvironmentVariableIsSet("QUORVEL_CLIENT_SECRET")) {
+        *secret = qgetenv("QUORVEL_CLIENT_SECRET");
+    } else {
+        return true; // the build's default stays
+    }
+    if (secret->isEmpty()) {
+        *error = QStringLiteral("the client secret is empty");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,7 +82,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption clientIdOption(QStringLiteral("client-id"), QStringLiteral("OAuth client id."),
                                             QStringLiteral("id"));
     const QCommandLineOption clientSecretOption(QStringLiteral("client-secret"),
-                                                QStringLiteral("OAuth client secret."), QStringLiteral("secret"));
+                                                QStringLiteral("OAuth client secret (visible in process lists; "
+                                                               "prefer --client-secret-file or QUORVEL_CLIENT_SECRET)."),
+                                                QStringLiteral("secret"));
+    const QCommandLineOption clientSecretFileOption(QStringLiteral("client-secret-file"),
+                                                    QStringLiteral("File holding the OAuth client secret."),
+                                                    QStringLiteral("path"));
+    const QCommandLineOption idleOption(QStringLiteral("idle-timeout"),
+                                        QStringLiteral("Seconds a connection may stay silent (default 30)."),
+                                        QStringLiteral("seconds"), QStringLiteral("30"));
     const QCommandLineOption largeOption(QStringLiteral("large-event-guests"),
                                          QStringLiteral("Guests of the large sample event (default 20000)."),
                                          QStringLiteral("count"), QStringLiteral("20000"));
@@ -43,7 +98,8 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Create the CA if needed, print its path and exit."));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
     parser.addOptions({portOption, listenOption, dataOption, resetOption, lifetimeOption, clientIdOption,
-                       clientSecretOption, largeOption, printCaOption, quietOption});
+                       clientSecretOption, clientSecretFileOption, idleOption, largeOption, printCaOption,
+                       quietOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -71,8 +127,17 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(clientIdOption))
         config.clientId = parser.value(clientIdOption).toUtf8();
-    if (parser.isSet(clientSecretOption))
-        config.clientSecret = parser.value(clientSecretOption).toUtf8();
+    const int idleSeconds = parser.value(idleOption).toInt(&ok);
+    if (!ok || idleSeconds < 1 || idleSeconds > 24 * 60 * 60) {
+        err << "quorvel-server: --idle-timeout needs a number of seconds from 1 to 86400" << Qt::endl;
+        return 2;
+    }
+    config.idleTimeoutMs = idleSeconds * 1000;
+    QString secretError;
+    if (!readClientSecret(parser, clientSecretOption, clientSecretFileOption, &config.clientSecret, &secretError)) {
+        err << "quorvel-server: " << secretError << Qt::endl;
+        return 2;
+    }
     config.reset = parser.isSet(resetOption);
     config.quiet = parser.isSet(quietOption);
     config.dataDir = parser.isSet(dataOption)

@@ -12,17 +12,18 @@ namespace {
 constexpr qint64 kHour = 60LL * 60 * 1000;
 constexpr qint64 kDay = 24 * kHour;
 
-// Stable ids, so the documented visitor ids survive --reset.
-QString stableId(const QString &name)
+// Guest, check-in and ticket ids are random, new with every data set: a visitor id opens the
+// guest's web page without sign-in, so it must not follow from the code printed on the ticket.
+QString randomId()
 {
-    static const QUuid ns(QStringLiteral("{6f1c5a0e-3b7d-4c8e-9a51-2d4f0b8e7c13}"));
-    return QUuid::createUuidV5(ns, name).toString(QUuid::WithoutBraces);
+    return Secrets::newId();
 }
 
 struct Builder
 {
     Database &db;
     qint64 now;
+    int hashIterations;
 
     void agency(const QString &id, const QString &name, const QString &internal)
     {
@@ -34,8 +35,9 @@ struct Builder
     {
         db.run(QStringLiteral("INSERT INTO users(id, email, first_name, last_name, password_hash, tfa_hash,"
                               " current_account_id, language, created) VALUES(?, ?, ?, ?, ?, ?, ?, 'de', ?)"),
-               {id, email, first, last, QString::fromLatin1(Secrets::hashSecret(password)),
-                tfaCode.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString::fromLatin1(Secrets::hashSecret(tfaCode))),
+               {id, email, first, last, QString::fromLatin1(Secrets::hashSecret(password, hashIterations)),
+                tfaCode.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                  : QVariant(QString::fromLatin1(Secrets::hashSecret(tfaCode, hashIterations))),
                 account, now});
     }
 
@@ -70,7 +72,7 @@ struct Builder
 
     QString guest(const QString &eventId, const Guest &g)
     {
-        const QString id = stableId(g.code);
+        const QString id = randomId();
         const QVariant nullInt(QMetaType(QMetaType::LongLong));
         std::optional<qint64> age;
         if (g.birthday)
@@ -79,7 +81,7 @@ struct Builder
                               " first_name, last_name, email, company, position, age, birthday, language,"
                               " internal_note, event_internal_note, created, modified, invited, confirmed, declined)"
                               " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {id, eventId, g.code, stableId(g.code + QStringLiteral("#checkin")), g.status, g.vip ? 1 : 0,
+               {id, eventId, g.code, randomId(), g.status, g.vip ? 1 : 0,
                 g.salutation, g.title, g.first, g.last, g.email, g.company, g.position,
                 age ? QVariant(*age) : nullInt, g.birthday ? QVariant(*g.birthday) : nullInt, g.language,
                 g.note, g.eventNote, now - 30 * kDay, now - 2 * kDay, now - 30 * kDay,
@@ -117,7 +119,7 @@ struct Builder
 
     QString ticket(const QString &guestId, int idx, int sort, const Ticket &t)
     {
-        const QString id = stableId(guestId + QStringLiteral("#ticket#%1#%2").arg(idx).arg(sort));
+        const QString id = randomId();
         db.run(QStringLiteral("INSERT INTO tickets(id, guest_id, idx, sort, display_name, type, color, gross_price,"
                               " tax_rate, currency, seat_area, seat_row, seat_number, seat_info, max_checkins,"
                               " value_card_code) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 19, 'EUR', ?, ?, ?, ?, ?, ?)"),
@@ -184,14 +186,14 @@ void createLargeEvent(Database &db, const QString &eventId, int count, qint64 no
     };
     for (int i = 1; i <= count; ++i) {
         const QString code = QStringLiteral("QV-K-%1").arg(i, 5, 10, QChar(u'0'));
-        const QString id = stableId(code);
+        const QString id = randomId();
         const QString first = QString::fromUtf8(kFirstNames[(i * 7) % nFirst]);
         const QString last = QString::fromUtf8(kLastNames[(i * 13 + i / nFirst) % nLast]);
         const QString company = QString::fromUtf8(kCompanies[(i * 3) % nCompanies]);
         const QString status = QString::fromLatin1(statuses[(i * 5) % nStatuses]);
         QString mail = (first + u'.' + last).toLower() + QString::number(i) + QStringLiteral("@example.org");
         const bool appeared = status == QLatin1String("APPEARED");
-        exec(guest, {id, eventId, code, stableId(code + QStringLiteral("#checkin")), status, i % 97 == 0 ? 1 : 0,
+        exec(guest, {id, eventId, code, randomId(), status, i % 97 == 0 ? 1 : 0,
                      first, last, mail, company, i % 4 == 0 ? QStringLiteral("en") : QStringLiteral("de"),
                      now - 40 * kDay, now - 3 * kDay, now - 40 * kDay,
                      status == QLatin1String("INVITED") || status == QLatin1String("DECLINED")
@@ -206,7 +208,7 @@ void createLargeEvent(Database &db, const QString &eventId, int count, qint64 no
         for (int e = 1; e <= escorts; ++e) {
             exec(person, {id, e, QString::fromUtf8(kFirstNames[(i + e * 11) % nFirst]), last, 0, noDate});
         }
-        exec(ticket, {stableId(id + QStringLiteral("#ticket#0#0")), id});
+        exec(ticket, {randomId(), id});
     }
 }
 
@@ -214,10 +216,10 @@ void createLargeEvent(Database &db, const QString &eventId, int count, qint64 no
 
 namespace SampleData {
 
-void create(Database &db, int largeEventGuests)
+void create(Database &db, int largeEventGuests, int hashIterations)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    Builder b{db, now};
+    Builder b{db, now, hashIterations};
 
     b.agency(QStringLiteral("ag-quorvel"), QStringLiteral("Quorvel Events GmbH"), QStringLiteral("quorvel-events"));
     b.agency(QStringLiteral("ag-nordlicht"), QStringLiteral("Nordlicht Kongresse"), QStringLiteral("nordlicht"));
@@ -402,6 +404,18 @@ void create(Database &db, int largeEventGuests)
 
     db.setMeta(QStringLiteral("sample_data"), QStringLiteral("1"));
     db.setMeta(QStringLiteral("sample_dates_base"), QString::number(now));
+}
+
+QString idDerivedFrom(const QString &code)
+{
+    // The namespace the ids were derived in.
+    static const QUuid ns(QStringLiteral("{6f1c5a0e-3b7d-4c8e-9a51-2d4f0b8e7c13}"));
+    return QUuid::createUuidV5(ns, code).toString(QUuid::WithoutBraces);
+}
+
+bool idFollowsFromCode(const QString &visitorId, const QString &code)
+{
+    return !code.isEmpty() && idDerivedFrom(code) == visitorId;
 }
 
 void keepDatesCurrent(Database &db)

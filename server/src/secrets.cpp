@@ -4,11 +4,11 @@
 #include <QList>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QUuid>
 
 namespace Secrets {
 
 namespace {
-constexpr int kIterations = 60000;
 constexpr int kKeyLength = 32;
 
 QByteArray randomBytes(int n)
@@ -19,12 +19,12 @@ QByteArray randomBytes(int n)
 }
 } // namespace
 
-QByteArray hashSecret(const QString &secret)
+QByteArray hashSecret(const QString &secret, int iterations)
 {
     const QByteArray salt = randomBytes(16);
     const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, secret.toUtf8(), salt, kIterations, kKeyLength);
-    return "pbkdf2-sha256$" + QByteArray::number(kIterations) + '$' + salt.toBase64() + '$'
+        QCryptographicHash::Sha256, secret.toUtf8(), salt, iterations, kKeyLength);
+    return "pbkdf2-sha256$" + QByteArray::number(iterations) + '$' + salt.toBase64() + '$'
         + key.toBase64();
 }
 
@@ -47,6 +47,14 @@ bool verifySecret(const QString &secret, const QByteArray &stored)
 QByteArray newToken()
 {
     return randomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QString newId()
+{
+    QByteArray bytes = randomBytes(16);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
 }
 
 QByteArray digest(const QByteArray &token)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "attempt_limiter.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
+
+#include <functional>
 
 // Everything the command line can change. Defaults suit a demo on one machine.
 struct ServerConfig
@@ -17,7 +21,24 @@ struct ServerConfig
     bool reset = false;
     // Size of the large sample event; tests may shrink it, demos keep the default.
     int largeEventGuests = 20000;
-    // Bodies above this size are refused before they are parsed.
+    // PBKDF2 iterations of the passwords the server stores (about 130 ms a check at the
+    // default); tests that sign in often may lower it.
+    int passwordHashIterations = 60000;
+    // Bodies above this size are refused while they arrive, before they are buffered.
     qsizetype maxBodyBytes = 4 * 1024 * 1024;
+    // Request line and headers together; more is refused the same way.
+    qsizetype maxHeadBytes = 64 * 1024;
+    // A connection that sends nothing (and has no answer under way) for this long is closed;
+    // so is a TLS handshake that takes longer.
+    int idleTimeoutMs = 30 * 1000;
+    // After a refusal while a request arrives: how long its client may still send (into the
+    // void) before the connection ends, so that it gets to read the answer.
+    int refusalLingerMs = 1000;
+    // Failed password sign-ins per account (e-mail address) and per client address.
+    AttemptLimiter::Policy accountAttempts{5, 1000, 15 * 60 * 1000, 60 * 60 * 1000};
+    AttemptLimiter::Policy addressAttempts{20, 1000, 15 * 60 * 1000, 60 * 60 * 1000};
+    // Milliseconds of a monotonic clock for the sign-in delays; empty for the system's.
+    // Tests set their own to move time on without waiting.
+    std::function<qint64()> clock;
     bool quiet = false;
 };

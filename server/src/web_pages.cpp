@@ -1,6 +1,7 @@
 // The few web pages the station opens in a browser or a web view.
 #include "guest_records.h"
 #include "guest_server.h"
+#include "sample_data.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ HttpResponse GuestServer::passwordPage()
 HttpResponse GuestServer::guestPage(const QString &visitorId)
 {
     // The visitor id works like the personal link of an invitation: whoever has it may
-    // see the party and its check-in state, nothing more.
+    // see the party and its check-in state, nothing more. That needs an id nobody can guess;
+    // ids that older data derived from the code do not open the page (--reset makes new ones).
     const auto guest = GuestRecords::load(m_db, visitorId);
-    if (!guest)
+    if (!guest || SampleData::idFollowsFromCode(guest->id, guest->code))
         return HttpResponse::html(page(QStringLiteral("Nicht gefunden"), QStringLiteral("<p>Diesen Gast gibt es nicht.</p>")), 404);
     const QString event = m_db.scalar(QStringLiteral("SELECT display_name FROM events WHERE id = ?"), {guest->eventId}).toString();
     QString rows;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QSslCertificate>
+#include <QTest>
 
 QByteArray Reply::header(const QByteArray &name) const
 {
@@ -26,8 +27,10 @@ ServerConfig TestServer::defaults()
     ServerConfig c;
     c.port = 0;
     c.quiet = true;
-    // The large event's size matters for performance work, not for behaviour.
+    // The large event's size matters for performance work, not for behaviour; so does the
+    // cost of a password check.
     c.largeEventGuests = 200;
+    c.passwordHashIterations = 1000;
     return c;
 }
 
@@ -54,14 +57,30 @@ QString TestServer::base() const
     return QStringLiteral("https://localhost:%1/").arg(m_port);
 }
 
-Reply TestServer::send(const QByteArray &method, const QString &path, const QByteArray &body,
-                       const QList<QPair<QByteArray, QByteArray>> &headers)
+QNetworkRequest TestServer::request(const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers) const
 {
     QNetworkRequest request(QUrl(base() + path));
     request.setSslConfiguration(m_ssl);
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
-    QNetworkReply *reply = m_nam.sendCustomRequest(request, method, body);
+    return request;
+}
+
+QByteArray TestServer::signInForm(const QString &email, const QString &password, const QString &tfaCode)
+{
+    QUrlQuery form;
+    for (const auto &[key, value] : {std::pair{QStringLiteral("username"), email}, {QStringLiteral("password"), password},
+                                     {QStringLiteral("scope"), QStringLiteral("app")},
+                                     {QStringLiteral("grant_type"), QStringLiteral("password")},
+                                     {QStringLiteral("tfaCode"), tfaCode}})
+        form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    return form.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+Reply TestServer::send(const QByteArray &method, const QString &path, const QByteArray &body,
+                       const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    QNetworkReply *reply = m_nam.sendCustomRequest(request(path, headers), method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -114,6 +133,61 @@ Reply TestServer::lookup(const QString &token, const QString &scannedText, const
     body["data"] = scannedText.toUtf8().toBase64().toStdString();
     body["eventId"] = eventId.toStdString();
     return api("POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"), body, token);
+}
+
+RawConnection::RawConnection(const TestServer &server, Mode mode)
+{
+    QObject::connect(&m_socket, &QIODevice::readyRead, [this] { m_received += m_socket.readAll(); });
+    if (mode == Mode::PlainTcp) {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        m_ready = QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 20000);
+        return;
+    }
+    m_socket.setSslConfiguration(server.sslConfiguration());
+    m_socket.connectToHostEncrypted(QStringLiteral("localhost"), server.port());
+    m_ready = QTest::qWaitFor([this] { return m_socket.isEncrypted(); }, 20000);
+}
+
+void RawConnection::send(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    // Written out before the test goes on to wait for an answer.
+    QVERIFY(QTest::qWaitFor([this] { return m_socket.bytesToWrite() == 0 && m_socket.encryptedBytesToWrite() == 0; }, 20000));
+}
+
+Reply RawConnection::answer()
+{
+    Reply r;
+    qsizetype headEnd = -1;
+    qsizetype length = 0;
+    const auto complete = [&] {
+        headEnd = m_received.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QList<QByteArray> lines = m_received.left(headEnd).split('\n');
+        r.headers.clear();
+        for (const QByteArray &line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        length = r.header("content-length").toLongLong();
+        return m_received.size() >= headEnd + 4 + length;
+    };
+    if (!QTest::qWaitFor(complete, 20000)) {
+        r.networkError = QStringLiteral("no complete answer");
+        return r;
+    }
+    const QList<QByteArray> statusLine = m_received.left(m_received.indexOf("\r\n")).split(' ');
+    r.status = statusLine.value(1).toInt();
+    r.body = m_received.mid(headEnd + 4, length);
+    m_received.remove(0, headEnd + 4 + length);
+    return r;
+}
+
+bool RawConnection::closedByServer()
+{
+    return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 20000);
 }
 
 Json mainGuestRef()

@@ -4,6 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -32,6 +33,14 @@ public:
     GuestServer &server() { return *m_server; }
     QString dataDir() const { return m_dir.path(); }
     QString base() const;
+    quint16 port() const { return m_port; }
+    // Trusts the server's CA and nothing else.
+    QSslConfiguration sslConfiguration() const { return m_ssl; }
+
+    // A request to the server as send() makes it, for clients of a test's own.
+    QNetworkRequest request(const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers = {}) const;
+    // The body of a password sign-in at the token endpoint.
+    static QByteArray signInForm(const QString &email, const QString &password, const QString &tfaCode = {});
 
     Reply send(const QByteArray &method, const QString &path, const QByteArray &body = {},
                const QList<QPair<QByteArray, QByteArray>> &headers = {});
@@ -57,6 +66,29 @@ private:
     quint16 m_port = 0;
     bool m_ok = false;
     QString m_error;
+};
+
+// A connection of a test's own, for requests written byte by byte. Waits run the event loop
+// (the server answers in this thread), with generous timeouts.
+class RawConnection
+{
+public:
+    enum class Mode { Tls, PlainTcp };
+    explicit RawConnection(const TestServer &server, Mode mode = Mode::Tls);
+
+    bool ready() const { return m_ready; }
+    void send(const QByteArray &bytes);
+    // The next complete answer; status 0 when none came.
+    Reply answer();
+    // Whether the server ends the connection.
+    bool closedByServer();
+    // Whether anything at all has come back yet (does not wait).
+    bool hasReceived() const { return !m_received.isEmpty(); }
+
+private:
+    QSslSocket m_socket;
+    QByteArray m_received;
+    bool m_ready = false;
 };
 
 // The sample codes the tests rely on.

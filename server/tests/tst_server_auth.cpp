@@ -1,7 +1,54 @@
 // Sign-in, tokens and accounts over real TLS.
 #include "test_server.h"
 
+#include "secrets.h"
+
+#include <QNetworkReply>
 #include <QtTest>
+
+namespace {
+
+// One sign-in of a sequence: who, what, after how much time, and what comes back.
+struct Attempt
+{
+    QString email;
+    QString password;
+    QString code;
+    qint64 laterMs = 0; // the clock moves on by this much before the attempt
+    int status = 200;
+    int retryAfter = 0; // seconds, for 429
+};
+
+const QString demo = QStringLiteral("demo@quorvel.example");
+const QString tfa = QStringLiteral("tfa@quorvel.example");
+const QString goodPassword = QStringLiteral("quorvel-demo");
+
+Attempt fails(const QString &email = demo, qint64 laterMs = 0)
+{
+    return {email, QStringLiteral("wrong"), {}, laterMs, 400, 0};
+}
+Attempt signsIn(const QString &email = demo, const QString &code = {}, qint64 laterMs = 0)
+{
+    return {email, goodPassword, code, laterMs, 200, 0};
+}
+Attempt waits(int seconds, const QString &email = demo, const QString &code = {})
+{
+    return {email, goodPassword, code, 0, 429, seconds};
+}
+
+// Three free failures per account, ten per address; delays of 2, 4, then 8 s at most.
+ServerConfig throttled(std::shared_ptr<qint64> clock)
+{
+    ServerConfig config = TestServer::defaults();
+    config.accountAttempts = {3, 2000, 8000, 60000};
+    config.addressAttempts = {10, 2000, 8000, 60000};
+    config.clock = [clock] { return *clock; };
+    return config;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Attempt>)
 
 class TstServerAuth : public QObject
 {
@@ -20,6 +67,10 @@ private slots:
     void guestRoleAccountRunsNoCheckin();
     void pushDeviceIsRemoved();
     void secretsAreStoredHashed();
+    void failedSignInsAreDelayed_data();
+    void failedSignInsAreDelayed();
+    void parallelGuessesDoNotSlipThrough();
+    void hashingDoesNotHoldUpOtherStations();
 
 private:
     std::unique_ptr<TestServer> m_s;
@@ -245,6 +296,118 @@ void TstServerAuth::secretsAreStoredHashed()
     QVERIFY(!bytes.contains("quorvel-demo"));
     QVERIFY(!bytes.contains("123456"));
     QVERIFY(!bytes.contains(access));
+}
+
+void TstServerAuth::failedSignInsAreDelayed_data()
+{
+    QTest::addColumn<QList<Attempt>>("attempts");
+    // The right password of an account with a second factor, without the code.
+    const Attempt noCode{tfa, goodPassword, {}, 0, 400, 0};
+
+    QTest::newRow("account: the delay doubles up to its cap, for the right password too")
+        << QList<Attempt>{fails(), fails(), fails(), waits(2),
+                          fails(demo, 2000), waits(4),
+                          fails(demo, 4000), waits(8),
+                          fails(demo, 8000), waits(8),
+                          signsIn(demo, {}, 8000)};
+    QTest::newRow("a success resets the account's count")
+        << QList<Attempt>{fails(), fails(), signsIn(), fails(), fails(), signsIn(), fails(), fails(), fails(), waits(2)};
+    QTest::newRow("a missing one-time code is no failure, a wrong one is")
+        << QList<Attempt>{noCode, noCode, noCode, noCode,
+                          {tfa, goodPassword, "111111", 0, 400, 0}, {tfa, goodPassword, "222222", 0, 400, 0},
+                          {tfa, goodPassword, "333333", 0, 400, 0}, waits(2, tfa, "123456"),
+                          signsIn(tfa, "123456", 2000)};
+    QTest::newRow("one account's delay leaves the others alone")
+        << QList<Attempt>{fails(), fails(), fails(), waits(2), signsIn(tfa, "123456")};
+    QTest::newRow("address: failures across many accounts")
+        << QList<Attempt>{{"a1@x.example", "x", {}, 0, 401, 0}, {"a2@x.example", "x", {}, 0, 401, 0},
+                          {"a3@x.example", "x", {}, 0, 401, 0}, {"a4@x.example", "x", {}, 0, 401, 0},
+                          {"a5@x.example", "x", {}, 0, 401, 0}, {"a6@x.example", "x", {}, 0, 401, 0},
+                          {"a7@x.example", "x", {}, 0, 401, 0}, {"a8@x.example", "x", {}, 0, 401, 0},
+                          {"a9@x.example", "x", {}, 0, 401, 0}, {"a10@x.example", "x", {}, 0, 401, 0},
+                          waits(2), waits(2, tfa, "123456"), signsIn(demo, {}, 2000)};
+    QTest::newRow("failures long past are forgotten")
+        << QList<Attempt>{fails(), fails(), fails(demo, 60000), fails(), signsIn()};
+}
+
+void TstServerAuth::failedSignInsAreDelayed()
+{
+    QFETCH(QList<Attempt>, attempts);
+    auto clock = std::make_shared<qint64>(1000000);
+    TestServer s(throttled(clock));
+    QVERIFY(s.ok());
+    for (int i = 0; i < attempts.size(); ++i) {
+        const Attempt &a = attempts[i];
+        *clock += a.laterMs;
+        const Reply r = s.send("POST", QStringLiteral("auth/oauth/token"), TestServer::signInForm(a.email, a.password, a.code),
+                               {{"Content-Type", "application/x-www-form-urlencoded"},
+                                {"authorization", "Basic " + QByteArray(QUORVEL_DEFAULT_CLIENT_ID ":" QUORVEL_DEFAULT_CLIENT_SECRET).toBase64()}});
+        const QByteArray step = QByteArray::number(i + 1) + ": " + r.body.left(200);
+        QVERIFY2(r.status == a.status, step.constData());
+        if (a.status != 429)
+            continue;
+        QCOMPARE(r.header("retry-after").toInt(), a.retryAfter);
+        // The shape of the token endpoint's other refusals.
+        QCOMPARE(r.json()["error"], "too_many_attempts");
+        QVERIFY(r.json()["error_description"].is_string());
+        QVERIFY(!r.json().contains("access_token"));
+    }
+}
+
+void TstServerAuth::parallelGuessesDoNotSlipThrough()
+{
+    // Ten wrong passwords at once: each is checked on another thread, and none may pass the
+    // count while the others are still being checked.
+    auto clock = std::make_shared<qint64>(1000000);
+    ServerConfig config = throttled(clock);
+    config.addressAttempts.freeFailures = 100;
+    TestServer s(config);
+    QVERIFY(s.ok());
+    QNetworkAccessManager nam;
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < 10; ++i) {
+        replies << nam.post(s.request(QStringLiteral("auth/oauth/token"),
+                                      {{"Content-Type", "application/x-www-form-urlencoded"},
+                                       {"authorization", "Basic " + QByteArray(QUORVEL_DEFAULT_CLIENT_ID ":" QUORVEL_DEFAULT_CLIENT_SECRET).toBase64()}}),
+                            TestServer::signInForm(demo, QStringLiteral("guess-%1").arg(i)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }),
+                             60000);
+    QMap<int, int> statuses;
+    for (QNetworkReply *r : replies)
+        ++statuses[r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()];
+    QCOMPARE(statuses.value(400), 3);
+    QCOMPARE(statuses.value(429), 7);
+    qDeleteAll(replies);
+}
+
+void TstServerAuth::hashingDoesNotHoldUpOtherStations()
+{
+    TestServer s;
+    QVERIFY(s.ok());
+    const QString token = s.login();
+    // A password hash ten times as costly as a real one (a second or more), so that the sign-in
+    // is still being checked when the other station's lookup comes.
+    s.server().database().run(QStringLiteral("UPDATE users SET password_hash = ? WHERE email = ?"),
+                              {QString::fromLatin1(Secrets::hashSecret(goodPassword, 600000)), demo});
+    const QByteArray basic = "Basic " + QByteArray(QUORVEL_DEFAULT_CLIENT_ID ":" QUORVEL_DEFAULT_CLIENT_SECRET).toBase64();
+
+    RawConnection signingIn(s);
+    RawConnection checkingIn(s);
+    QVERIFY(signingIn.ready() && checkingIn.ready());
+    const QByteArray form = TestServer::signInForm(demo, goodPassword);
+    signingIn.send("POST /auth/oauth/token HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic
+                   + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                   + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    const QByteArray lookup = QByteArray::fromStdString(
+        Json{{"data", Sample::single.toUtf8().toBase64().toStdString()}, {"eventId", ""}}.dump());
+    checkingIn.send("POST /apiExtern/events/visitors/checkinInfos HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer "
+                    + token.toUtf8() + "\r\nContent-Type: application/json\r\nContent-Length: "
+                    + QByteArray::number(lookup.size()) + "\r\n\r\n" + lookup);
+    QCOMPARE(checkingIn.answer().status, 200);
+    // The lookup was answered while the sign-in was still being checked.
+    QVERIFY(!signingIn.hasReceived());
+    QCOMPARE(signingIn.answer().status, 200);
 }
 
 QTEST_GUILESS_MAIN(TstServerAuth)

@@ -1,6 +1,9 @@
 // Name tags and tickets: real PDFs whose QR codes name the right person.
 #include "test_server.h"
 
+#include "sample_data.h"
+#include "secrets.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfDocument>
@@ -55,11 +58,16 @@ private slots:
     void personQueryIsChecked_data();
     void personQueryIsChecked();
     void printedCodeNamesThePerson();
+    void visitorIdsDifferFromDataSetToDataSet();
+    void guestPageNeedsAnIdNobodyCanGuess_data();
+    void guestPageNeedsAnIdNobodyCanGuess();
 
 private:
     std::unique_ptr<TestServer> m_s;
     QString m_token;
     QString m_party;
+    // The VIP's id as data made before ids were random had it: derived from the code.
+    QString m_derivedVip;
 };
 
 void TstServerDocuments::initTestCase()
@@ -69,6 +77,14 @@ void TstServerDocuments::initTestCase()
     m_token = m_s->login();
     m_party = fromStd(m_s->lookup(m_token, Sample::party).json()["visitorId"]);
     QVERIFY(!m_party.isEmpty());
+
+    // Older data: the VIP keeps the id it was given from its code.
+    Database &db = m_s->server().database();
+    const QString vip = db.scalar(QStringLiteral("SELECT id FROM guests WHERE code = ?"), {Sample::vip}).toString();
+    m_derivedVip = SampleData::idDerivedFrom(Sample::vip);
+    for (const char *table : {"persons", "tickets", "presence", "guest_agreements", "labels"})
+        db.run(QStringLiteral("UPDATE %1 SET guest_id = ? WHERE guest_id = ?").arg(QLatin1String(table)), {m_derivedVip, vip});
+    db.run(QStringLiteral("UPDATE guests SET id = ? WHERE id = ?"), {m_derivedVip, vip});
 }
 
 void TstServerDocuments::documents_data()
@@ -142,6 +158,49 @@ void TstServerDocuments::printedCodeNamesThePerson()
     const Reply lookup = m_s->lookup(m_token, pdf.qrTexts.first());
     QCOMPARE(lookup.status, 200);
     QCOMPARE(lookup.json()["firstName"], "Zoë");
+}
+
+void TstServerDocuments::visitorIdsDifferFromDataSetToDataSet()
+{
+    // The same sample guest in another data set: nothing of its ids can be worked out from
+    // the first, nor from its code.
+    TestServer other;
+    QVERIFY(other.ok());
+    const Json here = m_s->lookup(m_token, Sample::single).json();
+    const Json there = other.lookup(other.login(), Sample::single).json();
+    QVERIFY(here["visitorId"].is_string() && there["visitorId"].is_string());
+    QVERIFY(here["visitorId"] != there["visitorId"]);
+    QVERIFY(here["checkinId"] != there["checkinId"]);
+    QVERIFY(here["ticket"]["id"] != there["ticket"]["id"]);
+    QVERIFY(!SampleData::idFollowsFromCode(fromStd(here["visitorId"]), Sample::single));
+}
+
+void TstServerDocuments::guestPageNeedsAnIdNobodyCanGuess_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("code"); // the guest the id belongs to, if any
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("the guest's random id") << m_party << Sample::party << 200;
+    QTest::newRow("the guest app's page") << m_party + QStringLiteral("/guestAppLogin") << QString() << 200;
+    QTest::newRow("an id older data derived from the code") << m_derivedVip << Sample::vip << 404;
+    QTest::newRow("the code in place of the id") << Sample::party << QString() << 404;
+    QTest::newRow("an id nobody was given") << Secrets::newId() << QString() << 404;
+}
+
+void TstServerDocuments::guestPageNeedsAnIdNobodyCanGuess()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, code);
+    QFETCH(int, status);
+    // No sign-in: the page is opened from a browser.
+    const Reply page = m_s->send("GET", QStringLiteral("checkin/") + id);
+    QCOMPARE(page.status, status);
+    QVERIFY(page.header("content-type").startsWith("text/html"));
+    QCOMPARE(page.body.contains("Keller"), status == 200);
+    // Whatever the page does, the id keeps working for the station.
+    if (!code.isEmpty())
+        QCOMPARE(fromStd(m_s->lookup(m_token, code).json()["visitorId"]), id);
 }
 
 QTEST_MAIN(TstServerDocuments)

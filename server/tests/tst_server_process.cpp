@@ -15,11 +15,13 @@ struct Running
     quint16 port = 0;
 };
 
-Running startServer(const QString &dataDir, const QStringList &extra = {})
+Running startServer(const QString &dataDir, const QStringList &extra = {},
+                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     Running r;
     r.process = std::make_unique<QProcess>();
     r.process->setProcessChannelMode(QProcess::MergedChannels);
+    r.process->setProcessEnvironment(env);
     r.process->start(QStringLiteral(QUORVEL_SERVER_EXECUTABLE),
                      QStringList{"--data", dataDir, "--port", "0", "--large-event-guests", "50"} + extra);
     static const QRegularExpression listening(QStringLiteral("Listening: https://localhost:(\\d+)/"));
@@ -70,13 +72,26 @@ Reply call(const Running &server, const QByteArray &method, const QString &path,
     return r;
 }
 
+Reply signInAs(const Running &server, const QByteArray &clientSecret)
+{
+    return call(server, "POST", QStringLiteral("auth/oauth/token"),
+                "username=demo%40quorvel.example&password=quorvel-demo&scope=app&grant_type=password&tfaCode=",
+                {{"Content-Type", "application/x-www-form-urlencoded"},
+                 {"authorization", "Basic " + (QUORVEL_DEFAULT_CLIENT_ID ":" + clientSecret).toBase64()}});
+}
+
 QString signIn(const Running &server)
 {
-    const Reply r = call(server, "POST", QStringLiteral("auth/oauth/token"),
-                         "username=demo%40quorvel.example&password=quorvel-demo&scope=app&grant_type=password&tfaCode=",
-                         {{"Content-Type", "application/x-www-form-urlencoded"},
-                          {"authorization", "Basic " + QByteArray(QUORVEL_DEFAULT_CLIENT_ID ":" QUORVEL_DEFAULT_CLIENT_SECRET).toBase64()}});
-    return fromStd(r.json().value("access_token", ""));
+    return fromStd(signInAs(server, QUORVEL_DEFAULT_CLIENT_SECRET).json().value("access_token", ""));
+}
+
+QProcessEnvironment environmentWithSecret(const QString &secret)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QUORVEL_CLIENT_SECRET"));
+    if (!secret.isNull())
+        env.insert(QStringLiteral("QUORVEL_CLIENT_SECRET"), secret);
+    return env;
 }
 
 int checkinCountOfSingleGuest(const Running &server, const QString &token)
@@ -94,9 +109,33 @@ class TstServerProcess : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void startsAndPrintsTheCa();
     void dataSurvivesARestartUntilReset();
+    void clientSecretComesFromTheFirstSourceGiven_data();
+    void clientSecretComesFromTheFirstSourceGiven();
+    void unusableClientSecretStopsTheStart_data();
+    void unusableClientSecretStopsTheStart();
+
+private:
+    // Data and secret files the client secret cases share (sample data made once).
+    QTemporaryDir m_shared;
+    QString m_secretFile;
+    QString m_emptyFile;
 };
+
+void TstServerProcess::initTestCase()
+{
+    QVERIFY(m_shared.isValid());
+    m_secretFile = m_shared.filePath(QStringLiteral("client-secret"));
+    m_emptyFile = m_shared.filePath(QStringLiteral("empty"));
+    QFile secret(m_secretFile);
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("file-secret\n");
+    secret.close();
+    QFile empty(m_emptyFile);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+}
 
 void TstServerProcess::startsAndPrintsTheCa()
 {
@@ -114,8 +153,25 @@ void TstServerProcess::startsAndPrintsTheCa()
     QVERIFY(!token.isEmpty());
     QCOMPARE(checkinCountOfSingleGuest(server, token), 0);
     QCOMPARE(call(server, "GET", QStringLiteral("auth/accounts"), {}, {{"authorization", "Bearer wrong"}}).status, 401);
+    // A visitor id opens the guest's page without sign-in: it stays out of the log as well.
+    const Json lookup{{"data", QByteArray("QV-SINGLE-0001").toBase64().toStdString()}, {"eventId", ""}};
+    const QString visitorId = fromStd(call(server, "POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"),
+                                           QByteArray::fromStdString(lookup.dump()),
+                                           {{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.toUtf8()}})
+                                          .json()["visitorId"]);
+    QVERIFY(!visitorId.isEmpty());
+    QCOMPARE(call(server, "GET", QStringLiteral("checkin/") + visitorId).status, 200);
+    QCOMPARE(call(server, "GET", QStringLiteral("proxy/api/labels/visitorLabel/%1?type=main").arg(visitorId), {},
+                  {{"authorization", "Bearer " + token.toUtf8()}}).status, 200);
+    // A body refused while it arrives never reaches a handler; it is logged all the same.
+    QCOMPARE(call(server, "POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"),
+                  QByteArray(5 * 1024 * 1024, ' '), {{"Content-Type", "application/json"}}).status, 413);
 
     const QString log = stop(server);
+    QVERIFY2(log.contains(QStringLiteral("GET /checkin/*** 200")), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("GET /proxy/api/labels/visitorLabel/***?type=main 200")));
+    QVERIFY(!log.contains(visitorId));
+    QVERIFY(log.contains(QStringLiteral("POST /apiExtern/events/visitors/checkinInfos 413")));
     // One line per request with method, path and status; never a secret.
     QVERIFY2(log.contains(QStringLiteral("POST /auth/oauth/token 200")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("POST /apiExtern/events/visitors/checkinInfos 200")));
@@ -160,6 +216,69 @@ void TstServerProcess::dataSurvivesARestartUntilReset()
     QVERIFY(reset.port != 0);
     QCOMPARE(checkinCountOfSingleGuest(reset, signIn(reset)), 0);
     stop(reset);
+}
+
+void TstServerProcess::clientSecretComesFromTheFirstSourceGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // QUORVEL_CLIENT_SECRET; null: not set
+    QTest::addColumn<QByteArray>("accepted");
+
+    const QByteArray builtIn = QUORVEL_DEFAULT_CLIENT_SECRET;
+    const QStringList onLine{"--client-secret", "line-secret"};
+    const QStringList inFile{"--client-secret-file", m_secretFile};
+    QTest::newRow("the build's default") << QStringList() << QString() << builtIn;
+    QTest::newRow("command line") << onLine << QString() << QByteArray("line-secret");
+    QTest::newRow("file, without its line break") << inFile << QString() << QByteArray("file-secret");
+    QTest::newRow("environment") << QStringList() << QStringLiteral("env-secret") << QByteArray("env-secret");
+    QTest::newRow("command line before environment") << onLine << QStringLiteral("env-secret") << QByteArray("line-secret");
+    QTest::newRow("file before environment") << inFile << QStringLiteral("env-secret") << QByteArray("file-secret");
+}
+
+void TstServerProcess::clientSecretComesFromTheFirstSourceGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QByteArray, accepted);
+    Running server = startServer(m_shared.path(), arguments, environmentWithSecret(environment));
+    QVERIFY2(server.port != 0, qPrintable(server.output));
+    QCOMPARE(signInAs(server, accepted).status, 200);
+    for (const QByteArray other : {QByteArray(QUORVEL_DEFAULT_CLIENT_SECRET), QByteArray("line-secret"),
+                                   QByteArray("file-secret"), QByteArray("env-secret")}) {
+        if (other != accepted)
+            QCOMPARE(signInAs(server, other).status, 401);
+    }
+    const QString log = stop(server);
+    QVERIFY(!log.contains(QString::fromUtf8(accepted)));
+}
+
+void TstServerProcess::unusableClientSecretStopsTheStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment");
+
+    QTest::newRow("file missing") << QStringList{"--client-secret-file", m_shared.filePath("missing")} << QString();
+    QTest::newRow("file empty") << QStringList{"--client-secret-file", m_emptyFile} << QString();
+    QTest::newRow("environment empty") << QStringList() << QString("");
+    QTest::newRow("command line and file at once")
+        << QStringList{"--client-secret", "line-secret", "--client-secret-file", m_secretFile} << QString();
+}
+
+void TstServerProcess::unusableClientSecretStopsTheStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environmentWithSecret(environment));
+    process.start(QStringLiteral(QUORVEL_SERVER_EXECUTABLE),
+                  QStringList{"--data", m_shared.path(), "--port", "0", "--large-event-guests", "50"} + arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(output.contains(QStringLiteral("client secret")), qPrintable(output));
+    QVERIFY(!output.contains(QStringLiteral("Listening")));
+    QVERIFY(!output.contains(QStringLiteral("line-secret")) && !output.contains(QStringLiteral("file-secret")));
 }
 
 QTEST_GUILESS_MAIN(TstServerProcess)

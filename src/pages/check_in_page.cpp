@@ -96,8 +96,9 @@ void CheckInPageState::refreshView()
     Q_EMIT viewChanged();
 }
 
-void CheckInPageState::setAgreements(QList<Agreement> agreements)
+void CheckInPageState::setAgreements(QList<Agreement> agreements, QString code)
 {
+    _agreementCode = std::move(code);
     _agreements = std::move(agreements);
     Q_EMIT agreementsChanged();
 }
@@ -108,8 +109,8 @@ void CheckInPageState::setOverlay(ScannerOverlay::Kind overlay)
         return;
     _overlay = overlay;
     Q_EMIT overlayChanged();
-    // The agreements belong to the signature overlay alone.
-    if (_overlay != ScannerOverlay::Kind::Signature && !_agreements.isEmpty())
+    // The agreements and their code belong to the signature overlay alone.
+    if (_overlay != ScannerOverlay::Kind::Signature && (!_agreements.isEmpty() || !_agreementCode.isEmpty()))
         setAgreements({});
     // The badge depends on the success overlay being up.
     refreshView();
@@ -165,7 +166,7 @@ QCoro::Task<void> CheckInPageState::onScanSubmitted(QString text)
     if (result->isFailure())
         co_await showFailure(*result);
     else if (result->needsAgreements)
-        co_await showAgreements(*result);
+        co_await showAgreements(*result, text);
     else
         co_await showSuccess(*result);
 }
@@ -222,7 +223,7 @@ QCoro::Task<void> CheckInPageState::showFailure(ScanResult result)
     setResult(std::move(result));
 }
 
-QCoro::Task<void> CheckInPageState::showAgreements(ScanResult result)
+QCoro::Task<void> CheckInPageState::showAgreements(ScanResult result, QString code)
 {
     QPointer<CheckInPageState> self(this);
     log(QStringLiteral("showAgreements()"));
@@ -235,7 +236,7 @@ QCoro::Task<void> CheckInPageState::showAgreements(ScanResult result)
     QList<Agreement> agreements;
     if (result.guestInfo && result.guestInfo->agreements)
         agreements = *result.guestInfo->agreements;
-    setAgreements(agreements);
+    setAgreements(agreements, std::move(code));
     setResult(std::move(result));
 }
 
@@ -248,9 +249,15 @@ QCoro::Task<void> CheckInPageState::onAgreementsSubmitted(QList<AgreementResult>
         log(QStringLiteral("onAgreementsSubmitted(): ") + answer.id + QStringLiteral(", ") + agreementStatusName(answer.status)
             + QStringLiteral(", signature: ")
             + (answer.signature ? QString::number(answer.signature->size()) + QStringLiteral(" characters") : QStringLiteral("null")));
-    const QString text = _lastScannerInput;
-    std::optional<QList<AgreementResult>> answers = results;
-    const std::optional<ScanResult> result = co_await _scanner.submitScan(text, answers);
+    const QString code = _agreementCode;
+    if (_overlay != ScannerOverlay::Kind::Signature || code.isEmpty()) {
+        log(QStringLiteral("onAgreementsSubmitted(): no signature overlay is open; nothing is sent"));
+        co_return;
+    }
+    // One submission per overlay.
+    _agreementCode.clear();
+    std::optional<QList<AgreementResult>> answers = std::move(results);
+    const std::optional<ScanResult> result = co_await _scanner.submitScan(code, std::move(answers));
     if (!self || !result)
         co_return;
     if (result->isFailure())

@@ -55,6 +55,9 @@ public:
     QString lastScannerInput() const { return _lastScannerInput; }
     const QList<Agreement> &agreements() const { return _agreements; }
     AgreementList agreementList() const { return {_agreements}; }
+    // The code whose agreements the signature overlay shows: the answers are sent with exactly
+    // this code, not with whatever was scanned since.
+    QString pendingAgreementCode() const { return _agreementCode; }
     DetectionStream *detections() const { return _detections; }
     const std::optional<ScanResult> &currentResult() const { return _result; }
 
@@ -63,7 +66,7 @@ public:
     void onQRCodeDetected(const QVariantList &codes);
     QCoro::Task<void> showSuccess(ScanResult result);
     QCoro::Task<void> showFailure(ScanResult result);
-    QCoro::Task<void> showAgreements(ScanResult result);
+    QCoro::Task<void> showAgreements(ScanResult result, QString code);
     QCoro::Task<void> onAgreementsSubmitted(QList<AgreementResult> results);
     Q_INVOKABLE void onAgreementsCanceled();
     Q_INVOKABLE void reset();
@@ -102,7 +105,7 @@ private:
     void setOverlay(ScannerOverlay::Kind overlay);
     void setSuccessGreen(bool green);
     void setResult(std::optional<ScanResult> result);
-    void setAgreements(QList<Agreement> agreements);
+    void setAgreements(QList<Agreement> agreements, QString code = {});
     void refreshView();
     QString translate(const QString &key) const;
 
@@ -126,5 +129,6 @@ private:
     ScanResultView _view;
     QString _lastScannerInput;
     QList<Agreement> _agreements;
+    QString _agreementCode;
     QString _inputText;
 };

@@ -13,6 +13,7 @@
 #include "services/quorvel/localization_service.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -110,6 +111,15 @@ void LoginPageState::reloadDomain()
 QCoro::Task<void> LoginPageState::onLoginButtonPressed()
 {
     QPointer<LoginPageState> self(this);
+    if (_signingIn) {
+        log(QStringLiteral("onLoginButtonPressed(): a sign-in is already running; ignored"));
+        co_return;
+    }
+    _signingIn = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->_signingIn = false;
+    });
     log(QStringLiteral("onLoginButtonPressed(): email: ") + _email);
     // The code sent is remembered: the answer is judged against what was sent, not against what
     // the field holds by the time it arrives.

@@ -78,6 +78,8 @@ private:
     LocalizationService &_l10n;
     UrlOpener &_urlOpener;
     bool _tfaStep = false;
+    // A sign-in is on its way: Enter pressed twice, or Enter and a click, send one request.
+    bool _signingIn = false;
     QString _email;
     QString _password;
     QString _tfaCode;

@@ -17,15 +17,18 @@ struct JobOutcome
 };
 
 template<typename JobT>
-QCoro::Task<JobOutcome> runJob(JobT *job)
+QCoro::Task<JobOutcome> runJob(JobT *job, std::chrono::milliseconds answerTime)
 {
-    // The job deletes itself later (deleteLater), so it is still readable when finished arrives.
+    // The job deletes itself later (deleteLater), so it is still readable when finished arrives;
+    // one that never finishes is left to its own devices.
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     // Listen before starting, in case a job reports at once.
-    auto finished = qCoro(job, &QKeychain::Job::finished);
+    auto finished = qCoro(job, &QKeychain::Job::finished, answerTime);
     job->start();
-    co_await std::move(finished);
+    const auto answered = co_await std::move(finished);
+    if (!answered)
+        co_return JobOutcome{QKeychain::OtherError, QStringLiteral("no answer within %1 ms").arg(answerTime.count()), {}};
     JobOutcome outcome{job->error(), job->errorString(), {}};
     if constexpr (std::is_same_v<JobT, QKeychain::ReadPasswordJob>)
         outcome.value = job->textData();
@@ -33,9 +36,10 @@ QCoro::Task<JobOutcome> runJob(JobT *job)
 }
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString serviceName, QObject *parent)
+KeychainCredentialStore::KeychainCredentialStore(QString serviceName, QObject *parent, std::chrono::milliseconds answerTime)
     : CredentialStore(parent)
     , _serviceName(std::move(serviceName))
+    , _answerTime(answerTime)
 {
 }
 
@@ -58,7 +62,7 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 
     auto *job = new QKeychain::ReadPasswordJob(_serviceName);
     job->setKey(key);
-    const JobOutcome outcome = co_await runJob(job);
+    const JobOutcome outcome = co_await runJob(job, _answerTime);
     if (outcome.error == QKeychain::NoError) {
         _known.insert(key, outcome.value);
         co_return outcome.value;
@@ -80,7 +84,7 @@ QCoro::Task<void> KeychainCredentialStore::write(QString key, QString value)
     auto *job = new QKeychain::WritePasswordJob(_serviceName);
     job->setKey(key);
     job->setTextData(value);
-    const JobOutcome outcome = co_await runJob(job);
+    const JobOutcome outcome = co_await runJob(job, _answerTime);
     if (outcome.error != QKeychain::NoError)
         fallBackToMemory(QStringLiteral("write"), outcome.errorString);
 }
@@ -92,7 +96,7 @@ QCoro::Task<void> KeychainCredentialStore::remove(QString key)
         co_return;
     auto *job = new QKeychain::DeletePasswordJob(_serviceName);
     job->setKey(key);
-    const JobOutcome outcome = co_await runJob(job);
+    const JobOutcome outcome = co_await runJob(job, _answerTime);
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
         fallBackToMemory(QStringLiteral("remove"), outcome.errorString);
 }

@@ -3,15 +3,23 @@
 #include "credential_store.h"
 
 #include <QHash>
+#include <chrono>
 
 // Secret Service (over D-Bus) through QtKeychain, asynchronous throughout: no nested event loops.
 // Values read or written in this run are remembered, so the token that every request reads costs
 // one D-Bus round trip per run instead of one per request.
+//
+// A call that gets no answer within `answerTime` (a locked keyring whose password prompt nobody
+// sees, a hung daemon) counts as an unusable store: the station falls back to memory with its
+// notice instead of hanging at the sign-in.
 class KeychainCredentialStore : public CredentialStore
 {
     Q_OBJECT
 public:
-    explicit KeychainCredentialStore(QString serviceName = QStringLiteral("quorvel-checkin"), QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds defaultAnswerTime{10000};
+
+    explicit KeychainCredentialStore(QString serviceName = QStringLiteral("quorvel-checkin"), QObject *parent = nullptr,
+                                     std::chrono::milliseconds answerTime = defaultAnswerTime);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
@@ -22,6 +30,7 @@ private:
     void fallBackToMemory(const QString &operation, const QString &reason);
 
     QString _serviceName;
+    std::chrono::milliseconds _answerTime;
     bool _persistent = true;
     // key -> value; an empty optional records a key known to be absent.
     QHash<QString, std::optional<QString>> _known;

@@ -1,13 +1,16 @@
 #include "network_http_client.h"
 
 #include "base/exceptions.h"
+#include "log_sink.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -25,10 +28,49 @@ struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(443) == b.port(443);
+}
+
+// The request to send after a redirect, or a NetworkException when it must not be followed.
+HttpRequest redirected(HttpRequest request, int status, const QByteArray &location)
+{
+    const QUrl from(request.url);
+    const QUrl to = from.resolved(QUrl::fromEncoded(location));
+    if (!to.isValid() || to.host().isEmpty())
+        throw NetworkException(QStringLiteral("Redirect to an invalid address, uri=") + request.url);
+    if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"))
+        throw NetworkException(QStringLiteral("Redirect to an unencrypted address refused, uri=") + request.url);
+    if (!sameOrigin(from, to))
+        request.headers.removeIf([](const auto &header) { return header.first.compare("authorization", Qt::CaseInsensitive) == 0; });
+    if (status == 303 && request.method != "HEAD") {
+        request.method = "GET";
+        request.body.reset();
+        request.headers.removeIf([](const auto &header) { return header.first.compare("content-type", Qt::CaseInsensitive) == 0; });
+    }
+    request.url = to.toString(QUrl::FullyEncoded);
+    return request;
+}
+
+const PlatformLog &clientLog()
+{
+    static const PlatformLog log(QStringLiteral("NetworkHttpClient"));
+    return log;
+}
 } // namespace
 
-NetworkHttpClient::NetworkHttpClient(std::chrono::milliseconds timeout)
+NetworkHttpClient::NetworkHttpClient(std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, qint64 maxAnswerBytes)
     : _timeout(timeout)
+    , _deadline(deadline)
+    , _maxAnswerBytes(maxAnswerBytes)
 {
     _manager.setCookieJar(new NoCookieJar(&_manager));
 }
@@ -36,6 +78,21 @@ NetworkHttpClient::NetworkHttpClient(std::chrono::milliseconds timeout)
 NetworkHttpClient::~NetworkHttpClient() = default;
 
 QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
+{
+    const QDeadlineTimer deadline(_deadline);
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse response = co_await sendOnce(request, deadline);
+        const QByteArray location = response.header("location");
+        if (!isRedirect(response.statusCode) || location.isEmpty())
+            co_return response;
+        if (redirects == maxRedirects)
+            throw NetworkException(QStringLiteral("More than %1 redirects, uri=").arg(maxRedirects) + request.url);
+        request = redirected(std::move(request), response.statusCode, location);
+        clientLog().info(QStringLiteral("send(): %1 redirect to ").arg(response.statusCode) + request.url);
+    }
+}
+
+QCoro::Task<HttpResponse> NetworkHttpClient::sendOnce(const HttpRequest &request, QDeadlineTimer deadline)
 {
     const QUrl url(request.url);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
@@ -46,6 +103,8 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Qt would carry every header, the token too, to wherever a redirect points.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setTransferTimeout(static_cast<int>(_timeout.count()));
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
@@ -62,15 +121,35 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
             sslProblems << error.errorString();
     });
 
-    co_await qCoro(reply.get()).waitForFinished();
+    // Why the client itself ended the transfer, if it did.
+    QString abortReason;
+    QNetworkReply *const raw = reply.get();
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, raw, [&abortReason, raw, this] {
+        abortReason = QStringLiteral("No complete answer within %1 ms").arg(_deadline.count());
+        raw->abort();
+    });
+    deadlineTimer.start(std::max<qint64>(0, deadline.remainingTime()));
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&abortReason, raw, this](qint64 received, qint64 total) {
+        if (abortReason.isEmpty() && (received > _maxAnswerBytes || total > _maxAnswerBytes)) {
+            abortReason = QStringLiteral("Answer larger than %1 bytes").arg(_maxAnswerBytes);
+            raw->abort();
+        }
+    });
+
+    co_await qCoro(raw).waitForFinished();
+    deadlineTimer.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below 200 are transport and proxy failures; a status that came before one of them
     // (an answer cut off mid-body) is no answer either.
     const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
-    if (!status.isValid() || transportFailed) {
+    if (!abortReason.isEmpty() || !status.isValid() || transportFailed) {
         QString reason = reply->errorString();
-        if (reply->error() == QNetworkReply::OperationCanceledError)
+        if (!abortReason.isEmpty())
+            reason = abortReason;
+        else if (reply->error() == QNetworkReply::OperationCanceledError)
             reason = QStringLiteral("No answer within %1 ms").arg(_timeout.count());
         else if (!sslProblems.isEmpty())
             reason = sslProblems.join(QStringLiteral("; "));

@@ -2,24 +2,46 @@
 
 #include "http_client.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <chrono>
 
 // The desktop client: one QNetworkAccessManager for the whole process, so connections and TLS
 // sessions are reused between requests (each saved handshake is time saved at the door).
-// No cookie is ever stored or sent. Every request has a transfer time-out: a server that stops
-// answering becomes a NetworkException instead of a screen that waits forever.
+// No cookie is ever stored or sent.
+//
+// Nothing waits for ever and nothing grows without bound:
+// - silence: no byte for `timeout` ends the request;
+// - deadline: a request (with its redirects) that has not completed within `deadline` ends, so a
+//   server trickling one byte at a time cannot hold a scan;
+// - size: an answer larger than `maxAnswerBytes` (declared or received) is aborted.
+// Each ends in a NetworkException.
+//
+// Redirects are followed here, not by Qt, up to `maxRedirects`: to the same origin with every
+// header; to another host or port without the authorization header (the token is for our server
+// only); never from https to anything else. 303 turns the request into a GET without body; the
+// other codes (301, 302, 307, 308) repeat it as it is.
 class NetworkHttpClient : public HttpClient
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{30000};
+    static constexpr std::chrono::milliseconds defaultDeadline{60000};
+    // The largest legitimate answer is a large event's guest search (20,000 guests: about 16 MB).
+    static constexpr qint64 defaultMaxAnswerBytes = 64LL << 20;
+    static constexpr int maxRedirects = 5;
 
-    explicit NetworkHttpClient(std::chrono::milliseconds timeout = defaultTimeout);
+    explicit NetworkHttpClient(std::chrono::milliseconds timeout = defaultTimeout,
+                               std::chrono::milliseconds deadline = defaultDeadline,
+                               qint64 maxAnswerBytes = defaultMaxAnswerBytes);
     ~NetworkHttpClient() override;
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
 private:
+    QCoro::Task<HttpResponse> sendOnce(const HttpRequest &request, QDeadlineTimer deadline);
+
     QNetworkAccessManager _manager;
     std::chrono::milliseconds _timeout;
+    std::chrono::milliseconds _deadline;
+    qint64 _maxAnswerBytes;
 };

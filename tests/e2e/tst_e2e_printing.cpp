@@ -6,7 +6,9 @@
 #include "services/hardware/print_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/pdf_service.h"
+#include "services/local/scanner_service.h"
 #include "services/quorvel/auth_service.h"
+#include "services/quorvel/check_in_service.h"
 #include "services/quorvel/name_tag_service.h"
 #include "services/quorvel/ticket_service.h"
 #include "services/settings/scanner_settings_service.h"
@@ -19,8 +21,6 @@
 #include <QTest>
 
 namespace {
-// Anna Berger, the single guest of the sample data.
-const QString visitorId = QStringLiteral("a6f01e33-280c-560f-8c75-d746021ec011");
 
 // The desktop print system with its two dialogues answered by the test: the print dialogue and
 // the printer picker both choose the queue "q".
@@ -98,6 +98,10 @@ private Q_SLOTS:
         QFETCH(PrintMode, mode);
         QFETCH(bool, ticket);
         signIn(mode);
+        // Anna Berger, the single guest of the sample data; visitor ids are new with every data set.
+        const QString visitorId = waitTask(getIt<CheckInService>().getGuestInfoFromQrData(QStringLiteral("QV-SINGLE-0001")))
+                                      .visitorId.value_or(QString());
+        QVERIFY(!visitorId.isEmpty());
         if (mode == PrintMode::silent) {
             waitTask(getIt<PrintService>().pickSilentPrinter(nullptr));
             QVERIFY(getIt<SilentPrintModel>().settings().printer);
@@ -117,6 +121,29 @@ private Q_SLOTS:
         file.close();
         QVERIFY(waitTask(getIt<PdfService>().getPdfPageCount(file.fileName())) >= 1);
         QCOMPARE(_cups.received().last(), sent);
+    }
+
+    // The server's name tag address for a check-in works without sign-in, so it is as good as a
+    // password: after a check-in and its print, the log file holds it masked only.
+    void labelAddressStaysOutOfTheLog()
+    {
+        signIn(PrintMode::silent);
+        waitTask(getIt<PrintService>().pickSilentPrinter(nullptr));
+        const std::optional<ScanResult> result = waitTask(getIt<ScannerService>().submitScan(QStringLiteral("QV-SINGLE-0001")));
+        QVERIFY(result);
+        QCOMPARE(result->error, QString());
+        const QString prefix = QStringLiteral("proxy/api/public/labels/");
+        QVERIFY2(result->labelPath.startsWith(prefix), qPrintable(result->labelPath));
+        const QString key = result->labelPath.mid(prefix.size()).section(QLatin1Char('?'), 0, 0);
+        QVERIFY(key.size() >= 16);
+        const int before = _cups.received().size();
+
+        waitTask(getIt<PrintService>().printUsingAppSettings(_server.baseUrl() + result->labelPath, false));
+
+        QVERIFY2(_cups.waitForDocuments(before + 1), qPrintable(_cups.errorLog()));
+        const QString log = logText();
+        QVERIFY(log.contains(prefix + QStringLiteral("***")));
+        QVERIFY2(!log.contains(key), "the label key is in the log file");
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
+#include <memory>
 
 namespace {
 QByteArray readFile(const QString &path)
@@ -121,6 +123,20 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
     return FakeResponse::json(404, R"({"error":"not scripted"})");
 }
 
+void FakeServer::trickle(QSslSocket *socket, const QByteArray &body, int intervalMs)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(intervalMs);
+}
+
 void FakeServer::serve(QSslSocket *socket)
 {
     ++_connections;
@@ -166,8 +182,13 @@ void FakeServer::serve(QSslSocket *socket)
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             for (const auto &[name, value] : response.headers)
                 out += name + ": " + value + "\r\n";
-            out += "\r\n" + response.body;
-            socket->write(out);
+            out += "\r\n";
+            if (response.trickleMs > 0) {
+                socket->write(out);
+                trickle(socket, response.body, response.trickleMs);
+                continue;
+            }
+            socket->write(out + response.body);
         }
     };
     connect(socket, &QSslSocket::readyRead, this, onData);

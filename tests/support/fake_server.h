@@ -30,6 +30,9 @@ struct FakeResponse
     QByteArray body;
     // Never answer: for time-out tests.
     bool hang = false;
+    // Send the body one byte per interval instead of at once: a server that never goes quite
+    // silent.
+    int trickleMs = 0;
 
     static FakeResponse json(int status, const QByteArray &body);
 };
@@ -62,6 +65,7 @@ public:
 
 private:
     void serve(QSslSocket *socket);
+    static void trickle(QSslSocket *socket, const QByteArray &body, int intervalMs);
     FakeResponse answer(const RecordedRequest &request);
 
     QSslServer _server;

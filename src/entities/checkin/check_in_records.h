@@ -24,8 +24,7 @@ struct GuestListElement
     // Checked in and not checked out since.
     bool checkedIn = false;
     bool isEscort = false;
-    // The server's escort "number" plus one (none for the largest number); for display only,
-    // requests use the position.
+    // The server's escort "number" plus one; for display only, requests use the position.
     std::optional<qint64> escortNumber;
     int presenceCount = 0;
     std::optional<QList<CheckInOutEvent>> presentDates;

@@ -11,6 +11,10 @@
 #include <chrono>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <memory>
 
 namespace {
 int labelIndexOf(const QString &paperFormatId)
@@ -84,6 +88,21 @@ QCoro::Task<LabelPrinterSettings> BrotherService::getBluetoothPrinters(LabelPrin
     co_return record;
 }
 
+QString BrotherService::privatePrintFolder()
+{
+    // The session's runtime folder is the user's alone (Qt makes one with 0700 where the session
+    // has none); the label document carries a guest's name.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    const QString folder = runtime + QStringLiteral("/quorvel-checkin");
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder, ownerOnly))
+        return {};
+    QFile::setPermissions(folder, ownerOnly);
+    return folder;
+}
+
 QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)
 {
     log(QStringLiteral("print()"));
@@ -91,6 +110,8 @@ QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)
 
     std::unique_ptr<LabelPrinterHandle> printer;
     bool connected = false;
+    // Removed when this ends, however it ends.
+    std::unique_ptr<QTemporaryFile> document;
     QString tempPath;
     try {
         printer = _driver.newPrinter();
@@ -117,14 +138,15 @@ QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)
         log(QStringLiteral("printUsingBrother(): default paper: ") + QString::number(settings.model.defaultPaper));
         co_await printer->setPrinterInfo(record);
 
-        tempPath = QDir::tempPath() + QStringLiteral("/print_")
-            + QString::number(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count()) + QStringLiteral(".pdf");
-        QFile file(tempPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw StationException(QStringLiteral("Could not create ") + tempPath + QStringLiteral(": ") + file.errorString());
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            throw StationException(QStringLiteral("Could not write ") + tempPath + QStringLiteral(": ") + file.errorString());
-        file.close();
+        const QString folder = privatePrintFolder();
+        document = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/print_XXXXXX.pdf"));
+        if (folder.isEmpty() || !document->open())
+            throw StationException(QStringLiteral("Could not create a temporary file in ") + folder + QStringLiteral(": ")
+                                   + document->errorString());
+        tempPath = document->fileName();
+        if (document->write(bytes) != bytes.size() || !document->flush())
+            throw StationException(QStringLiteral("Could not write ") + tempPath + QStringLiteral(": ") + document->errorString());
+        document->close();
 
         connected = true; // closed afterwards whatever the driver answers
         const bool answer = co_await printer->startCommunication();
@@ -152,6 +174,7 @@ QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)
             logError(QStringLiteral("printUsingBrother(): Error: closing the connection: ") + exceptionText(e));
         }
     }
+    document.reset();
     if (!tempPath.isEmpty() && QFile::exists(tempPath) && !QFile::remove(tempPath))
         logError(QStringLiteral("printUsingBrother(): Error: could not remove ") + tempPath);
 }

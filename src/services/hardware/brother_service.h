@@ -21,6 +21,9 @@ public:
     BrotherService();
 
     QCoro::Task<void> printPDF(QByteArray bytes);
+    // Where the document waits for the driver: a folder only this user can open; empty when
+    // none can be made.
+    static QString privatePrintFolder();
 
     // Discovery: fills the record with the stored address, model and label index when the driver
     // finds printers of the stored model. Failures are logged and leave the record as it was.

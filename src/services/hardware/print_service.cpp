@@ -17,16 +17,6 @@ const QString noDocument = QStringLiteral("Kein Namenschild zum drucken verfügb
 
 // A PDF is binary and can be large: the log names it and its size. Anything else (a web page,
 // an error text) is logged as text, cut at a length that still shows what it was.
-QString bodyForLog(const QByteArray &body)
-{
-    if (body.startsWith("%PDF"))
-        return QStringLiteral("PDF document, %1 bytes").arg(body.size());
-    constexpr qsizetype keep = 2000;
-    if (body.size() <= keep)
-        return QString::fromUtf8(body);
-    return QString::fromUtf8(body.left(keep)) + QStringLiteral("... (%1 bytes)").arg(body.size());
-}
-
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <chrono>
 #include <functional>
@@ -27,14 +28,29 @@ void toStderr(const QString &text)
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
+// The log folder, owner only (0700); one made earlier with wider rights is narrowed too. Its
+// parents are made as usual.
+bool makePrivateDirectory(const QString &path)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QDir().mkpath(info.absolutePath()) && QDir().mkdir(path, ownerOnly);
+    return info.isDir() && QFile::setPermissions(path, ownerOnly);
+}
 } // namespace
 
 LogFileOutput::LogFileOutput(const QString &path)
     : _file(path)
 {
-    if (!_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log holds guests' names and server answers: readable by the user only, also when an
+    // older file was made with wider rights.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly))
         toStderr(QStringLiteral("[LogginService]: getFileOutput(): Error: cannot open ") + path + QStringLiteral(": ")
                  + _file.errorString() + QStringLiteral("; logging to the console only"));
+    else
+        _file.setPermissions(ownerOnly);
 }
 
 void LogFileOutput::write(const QString &line)
@@ -112,7 +128,7 @@ void LoggingService::write(LogLevel level, const QString &text)
     if (!_engine)
         return;
     try {
-        const LogEvent event{level, text, nowUs()};
+        const LogEvent event{level, cleanAddress(text), nowUs()};
         if (_engine->filter.shouldLog(event))
             _engine->printer.print(event);
     } catch (...) {
@@ -124,7 +140,7 @@ QCoro::Task<LogFileOutput *> LoggingService::getFileOutput()
 {
     if (!_fileOutput) {
         const QString directory = logDirectory();
-        if (!QDir().mkpath(directory))
+        if (!makePrivateDirectory(directory))
             toStderr(QStringLiteral("[LogginService]: getFileOutput(): Error: cannot create ") + directory);
         _logFilePath = directory + QStringLiteral("/logs-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
             + QStringLiteral(".txt");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/log_text.h"
 #include "platform/log_sink.h"
 
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "di/locator.h"
 #include "base/exceptions.h"
 #include "services/local/navigation_service.h"
+#include "services/local/route_state.h"
 #include "services/local/scanner_input_service.h"
 #include "services/quorvel/check_in_service.h"
 #include "services/quorvel/localization_service.h"
@@ -34,6 +35,7 @@ ScannerService::ScannerService()
     , _input(getIt<ScannerInputService>())
     , _checkIn(getIt<CheckInService>())
     , _navigation(getIt<NavigationService>())
+    , _route(getIt<RouteState>())
     , _localization(getIt<LocalizationService>())
 {
 }
@@ -41,6 +43,16 @@ ScannerService::ScannerService()
 QString ScannerService::translate(const QString &key) const
 {
     return _localization.translate(key);
+}
+
+bool ScannerService::stillOn(const QString &scannedOn, const QString &visitorId) const
+{
+    const QString now = _route.currentRoute();
+    if (now == scannedOn)
+        return true;
+    log(QStringLiteral("submitScan(): the screen changed from %1 to %2 while waiting; not opening the guest %3")
+            .arg(scannedOn, now, visitorId));
+    return false;
 }
 
 void ScannerService::navigateToGuestDetails(const QString &visitorId)
@@ -59,6 +71,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
                                                                   std::optional<ExplicitGuest> explicitGuest)
 {
     log(QStringLiteral("submitScan(): ") + qrData);
+    const QString scannedOn = _route.currentRoute();
     // What is known so far; a failure keeps it.
     ScanResult known;
     try {
@@ -107,11 +120,13 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
         }
 
         if (settings.checkinMode == CheckinMode::showDetails) {
-            navigateToGuestDetails(visitorId);
+            if (stillOn(scannedOn, visitorId))
+                navigateToGuestDetails(visitorId);
             co_return std::nullopt;
         }
         if (settings.checkinMode == CheckinMode::showDetailsInWeb) {
-            navigateToGuestDetailsInWeb(visitorId);
+            if (stillOn(scannedOn, visitorId))
+                navigateToGuestDetailsInWeb(visitorId);
             co_return std::nullopt;
         }
 
@@ -138,7 +153,8 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
         case EscortCheckinMode::all:
         case EscortCheckinMode::mainGuestOnly: {
             if (settings.escortCheckinMode == EscortCheckinMode::manualSelection && *guestInfo.visitorCount > 1) {
-                navigateToGuestDetails(visitorId);
+                if (stillOn(scannedOn, visitorId))
+                    navigateToGuestDetails(visitorId);
                 co_return std::nullopt;
             }
             const GuestScope scope = settings.escortCheckinMode == EscortCheckinMode::all ? GuestScope::wholeParty : GuestScope::mainGuestOnly;
@@ -151,7 +167,8 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
         }
         case EscortCheckinMode::explicitGuest: {
             if (!explicitGuest) {
-                navigateToGuestDetails(visitorId);
+                if (stillOn(scannedOn, visitorId))
+                    navigateToGuestDetails(visitorId);
                 co_return std::nullopt;
             }
             qsizetype position = 0;

@@ -12,12 +12,15 @@
 class CheckInService;
 class LocalizationService;
 class NavigationService;
+class RouteState;
 class ScannerInputService;
 class ScannerSettingsService;
 
 // The one path from a scanned text to a check-in result. Every outcome, failures included,
 // comes back as a ScanResult; only the cases that send the user to the guest's details return
-// nothing. Keeps no state between scans.
+// nothing. Keeps no state between scans. A scan opens the guest's details only while the
+// screen it was made on is still the current one: an answer that arrives after the user moved on
+// is logged and dropped instead of pulling them away.
 class ScannerService : public ScanSubmitter, private Loggable
 {
 public:
@@ -34,10 +37,13 @@ public:
 
 private:
     QString translate(const QString &key) const;
+    // Whether the screen is still the one the scan came from; logs the drop when not.
+    bool stillOn(const QString &scannedOn, const QString &visitorId) const;
 
     ScannerSettingsService &_settings;
     ScannerInputService &_input;
     CheckInService &_checkIn;
     NavigationService &_navigation;
+    RouteState &_route;
     LocalizationService &_localization;
 };

@@ -27,7 +27,7 @@ QCoro::Task<HttpResponse> AccountApiService::getAccounts()
 QCoro::Task<HttpResponse> AccountApiService::setAccount(QString accountId)
 {
     log(QStringLiteral("setAccount(): ") + accountId);
-    co_return co_await get(QStringLiteral("setAccount"), QStringLiteral("auth/select/") + accountId,
+    co_return co_await get(QStringLiteral("setAccount"), QStringLiteral("auth/select/") + pathSegment(accountId),
                            "application/x-www-form-urlencoded");
 }
 

@@ -191,5 +191,5 @@ void AuthService::printRes(const HttpResponse &response, const QString &operatio
         log(operation + QStringLiteral("(): Headers: ") + response.headersText());
     log(operation + QStringLiteral("(): Status: ") + QString::number(response.statusCode));
     if (!statusOnly)
-        log(operation + QStringLiteral("(): Body: ") + QString::fromUtf8(response.body));
+        log(operation + QStringLiteral("(): Body: ") + bodyForLog(response.body));
 }

@@ -9,7 +9,7 @@
 #include "services/quorvel/localization_service.h"
 
 #include <QDateTime>
-#include <QtNumeric>
+#include <limits>
 
 namespace {
 const QByteArray invalidTokenMarker = "invalid_token";
@@ -122,7 +122,7 @@ void CheckInService::failOnInvalidToken(const HttpResponse &response, const QStr
 
 void CheckInService::logResponse(const QString &operation, const HttpResponse &response) const
 {
-    log(operation + QStringLiteral("(): Response: %1 %2").arg(response.statusCode).arg(QString::fromUtf8(response.body)));
+    log(operation + QStringLiteral("(): Response: %1 %2").arg(response.statusCode).arg(bodyForLog(response.body)));
 }
 
 QCoro::Task<GuestInfo> CheckInService::getGuestInfoFromQrData(QString qrData)
@@ -200,10 +200,12 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
         element.language = language;
         element.checkedIn = isEscortCheckedIn(escort);
         element.isEscort = true;
-        // Shown plus one; the largest number has none, and the escort is shown by its position.
-        qint64 shown = 0;
-        if (escort.number && !qAddOverflow(*escort.number, qint64(1), &shown))
-            element.escortNumber = shown;
+        if (escort.number) {
+            // Numbered from one on the station; the last integer has no successor.
+            if (*escort.number == std::numeric_limits<qint64>::max())
+                throw FormatException(QStringLiteral("EscortInfo.number: out of range: %1").arg(*escort.number));
+            element.escortNumber = *escort.number + 1;
+        }
         element.presenceCount = escort.presentDates ? int(escort.presentDates->size()) : 0;
         element.presentDates = escort.presentDates;
         element.tickets = escort.allTickets();

@@ -14,7 +14,8 @@ QCoro::Task<Json> CustomAssetLoader::load(QString, AppLocale locale)
 {
     log(QStringLiteral("load(): locale: ") + locale.languageCode);
     const QString text = co_await _l10n.getTranslation(locale.languageCode);
-    log(QStringLiteral("load(): translation: ") + text);
+    // A whole table is tens of kilobytes at every start: its head and size are enough.
+    log(QStringLiteral("load(): translation: ") + bodyForLog(text.toUtf8()));
     try {
         Json table = parseJson(text);
         if (!table.is_object())

@@ -21,7 +21,7 @@ QCoro::Task<QList<Event>> EventService::getEvents(bool onlyAccountCheckin)
     const HttpResponse response =
         co_await send(QStringLiteral("getEvents"), HttpRequest::withText("POST", url, bearerHeaders(token.accessToken), jsonToText(body)));
     log(QStringLiteral("getEvents(): Status: ") + QString::number(response.statusCode));
-    log(QStringLiteral("getEvents(): Body: ") + QString::fromUtf8(response.body));
+    log(QStringLiteral("getEvents(): Body: ") + bodyForLog(response.body));
 
     const Json answer = decodeJsonBody(response.body);
     const JsonFields result(answer, "EventSearchResult");

@@ -23,13 +23,7 @@ QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString se
 
     const HttpResponse response =
         co_await send(QStringLiteral("searchGuests"), HttpRequest::withText("POST", url, bearerHeaders(token.accessToken), jsonToText(body)));
-    log(QStringLiteral("searchGuests(): Status: %1, Body: %2").arg(response.statusCode).arg(loggedBody(response.body)));
+    log(QStringLiteral("searchGuests(): Status: %1, Body: %2").arg(response.statusCode).arg(bodyForLog(response.body)));
     co_return GuestSearchResult::read(response.body).items;
 }
 
-QString GuestService::loggedBody(const QByteArray &body)
-{
-    if (body.size() <= maxLoggedBodyBytes)
-        return QString::fromUtf8(body);
-    return QString::fromUtf8(body.left(maxLoggedBodyBytes)) + QStringLiteral("… (%1 bytes)").arg(body.size());
-}

@@ -18,12 +18,6 @@ public:
     // TypeError), so an error answer never looks like "no guests".
     QCoro::Task<QList<Guest>> searchGuests(QString eventId, QString searchText);
 
-    // The answer goes to the log up to this size: a large event's answer is megabytes of guests'
-    // names and addresses, which would fill the log files with personal data at every search and
-    // cost more time than reading it.
-    static constexpr qsizetype maxLoggedBodyBytes = 4096;
-    static QString loggedBody(const QByteArray &body);
-
 private:
     AuthTokenService &_tokens;
 };

@@ -91,7 +91,7 @@ void LocalizationService::traceResponse(const QString &operation, const HttpResp
 {
     log(operation + QStringLiteral("(): Headers: ") + response.headersText());
     log(operation + QStringLiteral("(): Status: ") + QString::number(response.statusCode));
-    log(operation + QStringLiteral("(): Body: ") + QString::fromUtf8(response.body));
+    log(operation + QStringLiteral("(): Body: ") + bodyForLog(response.body));
 }
 
 QCoro::Task<QString> LocalizationService::getTranslation(QString languageCode)
@@ -112,7 +112,7 @@ QCoro::Task<QString> LocalizationService::getTranslationFromBackend(QString lang
     bool failed = false;
     try {
         const HttpResponse response = co_await sendTranslationRequest(
-            operation, QStringLiteral("proxy/api/public/translations?part=checkinApp&language=") + languageCode);
+            operation, QStringLiteral("proxy/api/public/translations?part=checkinApp&language=") + pathSegment(languageCode));
         traceResponse(operation, response);
         const QString text = decodeUtf8Strict(response.body);
         if (response.statusCode != 200)
@@ -163,7 +163,7 @@ QCoro::Task<std::optional<QDateTime>> LocalizationService::getTranslationLastMod
     const QString operation = QStringLiteral("getTranslationLastModifiedDateFromBackend");
     try {
         const HttpResponse response = co_await sendTranslationRequest(
-            operation, QStringLiteral("proxy/api/public/translations?part=checkinApp&onlyHeaders=true&language=") + languageCode);
+            operation, QStringLiteral("proxy/api/public/translations?part=checkinApp&onlyHeaders=true&language=") + pathSegment(languageCode));
         traceResponse(operation, response);
         if (response.statusCode != 200)
             co_return std::nullopt;

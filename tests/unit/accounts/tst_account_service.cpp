@@ -58,6 +58,11 @@ private Q_SLOTS:
         QVERIFY(requests.at(1).body.isEmpty());
         QCOMPARE(requests.at(2).target, QStringLiteral("proxy/userDetails"));
         QCOMPARE(requests.at(2).header("Content-Type"), QByteArray("application/json"));
+
+        // An id from the server stays one path segment, whatever it holds.
+        server.on("GET", QStringLiteral("auth/select/..%2Fadmin%3Fx%3D1%23"), FakeResponse::json(200, "{}"));
+        waitTask(accounts.setAccount(QStringLiteral("../admin?x=1#")));
+        QCOMPARE(requests.at(3).target, QStringLiteral("auth/select/..%2Fadmin%3Fx%3D1%23"));
     }
 
     void accountRecords()

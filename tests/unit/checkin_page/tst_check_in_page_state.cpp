@@ -276,6 +276,46 @@ private Q_SLOTS:
         QCOMPARE(page.lastScannerInput(), QString());
     }
 
+    // A second code scanned while the signature overlay is open (its answer still on the way)
+    // must not take the first guest's signature: the answers go with the code that was signed,
+    // and only once.
+    void agreementsSignedAfterASecondScan()
+    {
+        World world;
+        CheckInPageState page;
+        ScanResult needs;
+        needs.visitorId = QStringLiteral("v-4");
+        GuestInfo guest;
+        Agreement house;
+        house.id = QStringLiteral("a-house");
+        guest.agreements = QList<Agreement>{house};
+        needs.guestInfo = guest;
+        needs.needsAgreements = true;
+        scanner().answers = {needs, success(), success()};
+
+        waitTask(page.onScanSubmitted(QStringLiteral("QV-AGREE-0004")));
+        QVERIFY((page.overlay() == ScannerOverlay::Kind::Signature));
+        QCOMPARE(page.pendingAgreementCode(), QStringLiteral("QV-AGREE-0004"));
+        scanner().holding = true;
+        QCoro::Task<void> second = page.onScanSubmitted(QStringLiteral("QV-OTHER-0009"));
+        QCOMPARE(page.lastScannerInput(), QStringLiteral("QV-OTHER-0009"));
+        scanner().holding = false;
+
+        AgreementResult signedHouse;
+        signedHouse.id = QStringLiteral("a-house");
+        signedHouse.status = AgreementStatus::CONFIRMED;
+        signedHouse.signature = QStringLiteral("data:image/png;base64,AAAA");
+        page.submitAgreements(AgreementAnswers{{signedHouse}});
+        page.submitAgreements(AgreementAnswers{{signedHouse}});
+        QTRY_VERIFY((page.overlay() == ScannerOverlay::Kind::Success));
+        QCOMPARE(scanner().calls.size(), 3);
+        QCOMPARE(scanner().calls.at(2).text, QStringLiteral("QV-AGREE-0004"));
+        QVERIFY(scanner().calls.at(2).agreements);
+        QVERIFY(logText().contains(QStringLiteral("onAgreementsSubmitted(): no signature overlay is open; nothing is sent")));
+        scanner().release();
+        waitTask(std::move(second));
+    }
+
     // The pipeline navigated away (details modes): nothing changes; the same code is a duplicate.
     void navigatedAway()
     {

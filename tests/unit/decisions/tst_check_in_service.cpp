@@ -125,12 +125,6 @@ private Q_SLOTS:
         // Types the record accepts but the list needs.
         QVERIFY_THROWS_EXCEPTION(TypeError, getIt<CheckInService>().getGuestList(GuestInfo::fromJson(decodeJsonBody(R"({"calucatedLanguage":{"de":1}})"))));
         QVERIFY_THROWS_EXCEPTION(TypeError, getIt<CheckInService>().getGuestList(GuestInfo::fromJson(decodeJsonBody(R"({"escortPersons":[{"birthday":"1.1.2000"}]})"))));
-
-        // The largest number has no successor to show: the escort is shown by its position.
-        const GuestList largest = getIt<CheckInService>().getGuestList(
-            GuestInfo::fromJson(decodeJsonBody(R"({"escortPersons":[{"number":9223372036854775807},{"number":9223372036854775806}]})")));
-        QVERIFY(!largest[1].escortNumber);
-        QCOMPARE(largest[2].escortNumber, Q_INT64_C(9223372036854775807));
     }
 
     void listBuilders_data()

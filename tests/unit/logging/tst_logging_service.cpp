@@ -186,6 +186,101 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("]: [ERROR]: [Worker]: run(): Error: broken\n")));
     }
 
+    // The log holds guests' names and answers: the folder and the file are the user's alone, also
+    // when an earlier version left them open to others.
+    void logFileAndFolderAreTheUsersOnly_data()
+    {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::newRow("made now") << false;
+        QTest::newRow("left readable by an earlier run") << true;
+    }
+    void logFileAndFolderAreTheUsersOnly()
+    {
+        QFETCH(bool, openedBefore);
+        TestEnvironment env;
+        LoggingService logging;
+        const QString folder = logging.logDirectory();
+        const QString file = folder + QLatin1Char('/') + dated(0);
+        if (openedBefore) {
+            touch(file);
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        }
+        QVERIFY(waitTask(logging.initLogger()));
+        QCOMPARE(logging.logFilePath(), file);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(file).permissions() & others, QFileDevice::Permissions());
+        QVERIFY(QFileInfo(file).permissions() & QFileDevice::WriteOwner);
+    }
+
+    // A public label address prints a name tag without sign-in: no line keeps its key, whoever
+    // writes it and in whatever form the address appears.
+    void labelKeysAreMasked_data()
+    {
+        // (No raw strings here: moc's reader of this file stumbles over them.)
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("address") << QStringLiteral("printNameBadge(): printing path: https://g.example/proxy/api/public/labels/Ab-9_x")
+                                 << QStringLiteral("printNameBadge(): printing path: https://g.example/proxy/api/public/labels/***");
+        QTest::newRow("with a query") << QStringLiteral("Req: https://g.example/proxy/api/public/labels/k1?type=main")
+                                      << QStringLiteral("Req: https://g.example/proxy/api/public/labels/***?type=main");
+        QTest::newRow("in an answer") << QStringLiteral("Response: 200 {\"labelAsset\":{\"defaultImagePath\":\"proxy/api/public/labels/k1\"}}")
+                                      << QStringLiteral("Response: 200 {\"labelAsset\":{\"defaultImagePath\":\"proxy/api/public/labels/***\"}}");
+        QTest::newRow("escaped slashes") << QStringLiteral("{\"p\":\"proxy\\/api\\/public\\/labels\\/k1\"}")
+                                         << QStringLiteral("{\"p\":\"proxy\\/api\\/public\\/labels\\/***\"}");
+        QTest::newRow("two in a line") << QStringLiteral("a proxy/api/public/labels/k1, b proxy/api/public/labels/k2")
+                                       << QStringLiteral("a proxy/api/public/labels/***, b proxy/api/public/labels/***");
+        QTest::newRow("signed-in address kept") << QStringLiteral("url: https://g.example/proxy/api/labels/visitorLabel/v-1")
+                                                << QStringLiteral("url: https://g.example/proxy/api/labels/visitorLabel/v-1");
+    }
+    void labelKeysAreMasked()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(cleanAddress(line), expected);
+
+        // The same through both ways into the file: a service's line and a platform facility's.
+        struct Page : private Loggable
+        {
+            Page()
+                : Loggable(QStringLiteral("Page"))
+            {
+            }
+            void say(const QString &text) const { log(text); }
+        };
+        TestEnvironment env;
+        env.startLogging();
+        Page().say(line);
+        sinkLog(LogLevel::Info, QStringLiteral("Driver"), line);
+        const QString text = logText();
+        QVERIFY(text.contains(QStringLiteral("[Page]: ") + expected + QLatin1Char('\n')));
+        QVERIFY(text.contains(QStringLiteral("[Driver]: ") + expected + QLatin1Char('\n')));
+    }
+
+    void bodiesAreLoggedShort_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("small answer whole") << QByteArray(R"({"a":1})") << QStringLiteral(R"({"a":1})");
+        QTest::newRow("at the limit whole") << QByteArray(maxLoggedBodyBytes, 'x') << QString(maxLoggedBodyBytes, QLatin1Char('x'));
+        QTest::newRow("megabytes: head and size") << QByteArray(5 << 20, 'x')
+                                                 << QString(loggedHeadBytes, QLatin1Char('x')) + QStringLiteral("… (5242880 bytes)");
+        // "ü" is two bytes; the cut falls between them and moves before the character.
+        QTest::newRow("head ends before a broken character")
+            << QByteArray(loggedHeadBytes - 1, 'x') + QByteArray("\xc3\xbc").repeated(maxLoggedBodyBytes)
+            << QString(loggedHeadBytes - 1, QLatin1Char('x')) + QStringLiteral("… (%1 bytes)").arg(loggedHeadBytes - 1 + 2 * maxLoggedBodyBytes);
+        QTest::newRow("PDF as its size") << QByteArray("%PDF-1.4 ...") << QStringLiteral("PDF document, 12 bytes");
+    }
+    void bodiesAreLoggedShort()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QCOMPARE(bodyForLog(body), expected);
+    }
+
     // Platform code logs through the sink: into the log once logging is set up, and never into a
     // logging service that is gone.
     void platformLinesReachTheLog()

@@ -107,6 +107,25 @@ private Q_SLOTS:
         QCOMPARE(notices(spy), (QList<Notice>{{QStringLiteral("LOGIN.ERROR_MESSAGE NoInternet"), SnackbarService::Kind::Error}}));
     }
 
+    // Enter twice (or Enter and a click) while the first sign-in is on its way: one request.
+    void secondSubmitWhileSigningInIsIgnored()
+    {
+        LoginStation station;
+        station.server.on("POST", QStringLiteral("auth/oauth/token"), FakeResponse::json(400, R"({"error":"invalid_grant"})"));
+        LoginPageState login;
+        login.setEmail(QStringLiteral("door@quorvel.example"));
+        login.setPassword(QStringLiteral("pw"));
+        QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
+        login.submit();
+        login.submit();
+        QTRY_COMPARE(spy.size(), 1);
+        QCOMPARE(station.server.requests().size(), 1);
+        // Once the answer is in, the form takes the next attempt.
+        login.submit();
+        QTRY_COMPARE(spy.size(), 2);
+        QCOMPARE(station.server.requests().size(), 2);
+    }
+
     void twoStepsWithEmptyFieldsAndBack()
     {
         LoginStation station;

@@ -1,5 +1,6 @@
 #include "checkin_station.h"
 #include "services/local/navigation_service.h"
+#include "services/local/route_state.h"
 #include "services/local/scanner_service.h"
 #include "services/settings/scanner_settings_service.h"
 
@@ -132,6 +133,30 @@ private Q_SLOTS:
         }
     }
 
+    // The guest's details open only on the screen the code was scanned on: an answer that
+    // arrives after the user moved on is logged and dropped.
+    void noNavigationAfterTheScreenChanged()
+    {
+        CheckinStation station;
+        station.env.startLogging();
+        useModes(CheckinMode::showDetails, EscortCheckinMode::all);
+        station.answer(lookupTarget, 200, partyJson(false, {}));
+        QSignalSpy navigation(&getIt<NavigationService>(), &NavigationService::pushRequested);
+        RouteState &route = getIt<RouteState>();
+        route.setCurrentRoute(QStringLiteral("/"));
+        QCoro::Task<std::optional<ScanResult>> scan = getIt<ScannerService>().submitScan(QStringLiteral("QV-1"));
+        route.setCurrentRoute(QStringLiteral("/search"));
+        QVERIFY(!waitTask(std::move(scan)));
+        QVERIFY(navigation.isEmpty());
+        QVERIFY(logText().contains(QStringLiteral("the screen changed from / to /search while waiting; not opening the guest v-1")));
+        QCOMPARE(station.server.requests().size(), 1);
+
+        // Back on the scanning screen, the same answer opens the details.
+        route.setCurrentRoute(QStringLiteral("/"));
+        QVERIFY(!waitTask(getIt<ScannerService>().submitScan(QStringLiteral("QV-1"))));
+        QCOMPARE(navigation.size(), 1);
+    }
+
     void valueCard()
     {
         CheckinStation station;
@@ -208,6 +233,12 @@ private Q_SLOTS:
         QTest::newRow("empty visitor id") << "noid" << "SCANNER.ERROR.NO_GUEST_INFO_FOUND" << "settings,guest";
         QTest::newRow("escort birthday not a number") << "list" << "EscortInfo.birthday: expected integer, got string" << "settings,guest,id";
         QTest::newRow("check-in refused") << "refused" << "CHECKIN.ALREADY_DONE" << "settings,guest,id,list";
+        // Hostile answers: each is one failed scan, and the next scan works.
+        QTest::newRow("deep nesting in the lookup") << "hostile-deep" << "tion: JSON nested deeper than 64 levels" << "settings";
+        QTest::newRow("deep nesting in an error answer") << "hostile-deep-error" << "tion: JSON nested deeper than 64 levels" << "settings";
+        QTest::newRow("number beyond a double") << "hostile-huge" << "tion: [json.exception.out_of_range" << "settings";
+        QTest::newRow("number beyond a double in an error answer") << "hostile-huge-error" << "tion: [json.exception.out_of_range" << "settings";
+        QTest::newRow("escort number at the integer limit") << "hostile-escort" << "tion: EscortInfo.number: out of range" << "settings,guest,id";
     }
     void failureTrap()
     {
@@ -235,6 +266,16 @@ private Q_SLOTS:
             lookup = partyJson(false, {}, R"({"visitorId":""})");
         else if (failure == u"list")
             lookup = partyJson(false, {}, R"({"escortPersons":[{"birthday":"01.01.2000"}]})");
+        else if (failure == u"hostile-deep")
+            lookup = R"({"visitorId":"v-1","visitorCount":1,"calucatedLanguage":)" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
+        else if (failure == u"hostile-deep-error")
+            status = 404, lookup = R"({"errorNumber":)" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
+        else if (failure == u"hostile-huge")
+            lookup = R"({"visitorId":"v-1","visitorCount":1e400})";
+        else if (failure == u"hostile-huge-error")
+            status = 404, lookup = R"({"errorNumber":-1e400})";
+        else if (failure == u"hostile-escort")
+            lookup = partyJson(false, {}, R"({"visitorCount":2,"escortPersons":[{"number":9223372036854775807}]})");
         station.answer(lookupTarget, status, lookup);
         station.answer(checkInOutTarget(QStringLiteral("v-1")), 409,
                        R"({"error":"Conflict","errorType":"CHECKIN","errorMessage":"CHECKIN.ALREADY_DONE"})");
@@ -256,6 +297,15 @@ private Q_SLOTS:
         QFile log(getIt<LoggingService>().logFilePath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("[ScannerService]: submitScan(): Error: Kein gültiges Ticket gefunden: ")));
+        if (failure.startsWith(u"hostile")) {
+            station.server.clear();
+            station.answer(lookupTarget, 200, partyJson(false, {false}));
+            station.answer(checkInOutTarget(QStringLiteral("v-1")), 200, labelAnswer);
+            const std::optional<ScanResult> next = waitTask(getIt<ScannerService>().submitScan(QStringLiteral("QV-2")));
+            QVERIFY(next);
+            QCOMPARE(next->error, QString());
+            QCOMPARE(next->labelPath, QStringLiteral("/labels/v-1.pdf"));
+        }
     }
 };
 

@@ -3,7 +3,10 @@
 #include "platform/settings_key_value_store.h"
 #include "test_environment.h"
 
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QDirIterator>
+#include <QProcess>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -120,6 +123,50 @@ private Q_SLOTS:
         QVERIFY(!waitTask(store.read(QStringLiteral("access_token"))));
         QVERIFY(!anyFileContains(env.path(), "memory-only"));
         QVERIFY(!anyFileContains(QDir::homePath() + QStringLiteral("/.config"), "memory-only"));
+    }
+
+    // Run by CTest on its own: a keyring that takes every call and never answers (a locked
+    // keyring whose password prompt nobody sees). The store gives up, says so once and keeps the
+    // sign-in in memory, without writing it anywhere.
+    void silentKeyringFallsBackToMemory()
+    {
+        if (!qEnvironmentVariableIntValue("QUORVEL_SILENT_KEYRING"))
+            QSKIP("runs as its own CTest entry with a private, silent D-Bus session");
+        // Swallows every call without a reply.
+        class Silent : public QDBusVirtualObject
+        {
+        public:
+            bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+            QString introspect(const QString &) const override { return {}; }
+        };
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        QVERIFY(daemon.waitForStarted());
+        QTRY_VERIFY(daemon.canReadLine());
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("silent-keyring"));
+        QVERIFY(bus.isConnected());
+        Silent silent;
+        QVERIFY(bus.registerVirtualObject(QStringLiteral("/"), &silent, QDBusConnection::SubPath));
+        for (const char *name : {"org.freedesktop.secrets", "org.kde.kwalletd5", "org.kde.kwalletd6"})
+            QVERIFY(bus.registerService(QString::fromLatin1(name)));
+
+        TestEnvironment env;
+        KeychainCredentialStore store(uniqueService(), nullptr, std::chrono::milliseconds(500));
+        QSignalSpy unavailable(&store, &CredentialStore::persistenceUnavailable);
+        waitTask(store.write(QStringLiteral("access_token"), QStringLiteral("memory-only-secret")));
+        QVERIFY(!store.isPersistent());
+        QCOMPARE(unavailable.size(), 1);
+        QVERIFY2(unavailable.at(0).at(0).toString().contains(QStringLiteral("no answer within 500 ms")),
+                 qPrintable(unavailable.at(0).at(0).toString()));
+        QCOMPARE(waitTask(store.read(QStringLiteral("access_token"))), QStringLiteral("memory-only-secret"));
+        QVERIFY(!waitTask(store.read(QStringLiteral("refresh_token"))));
+        QCOMPARE(unavailable.size(), 1);
+        QVERIFY(!anyFileContains(env.path(), "memory-only"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
+        daemon.kill();
+        daemon.waitForFinished();
     }
 };
 

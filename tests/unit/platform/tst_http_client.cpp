@@ -12,6 +12,8 @@
 #include <QTest>
 #include "wait_task.h"
 
+Q_DECLARE_METATYPE(FakeResponse)
+
 namespace {
 // A minimal server request service, as the real ones are built.
 class ProbeApiService : public ApiService
@@ -172,6 +174,98 @@ private Q_SLOTS:
         NetworkHttpClient client;
         QVERIFY_THROWS_EXCEPTION(NetworkException, waitTask(client.send({"GET", deadUrl, {}, {}})));
         QVERIFY_THROWS_EXCEPTION(NetworkException, waitTask(client.send({"GET", QStringLiteral("not an address"), {}, {}})));
+    }
+
+    // Nothing holds a request for ever and nothing fills the memory: a server that trickles
+    // bytes just often enough to beat the silence time-out meets the overall deadline, and an
+    // answer over the size cap is cut off. Both are transport failures; the client works on.
+    void boundedInTimeAndSize_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("trickling server") << FakeResponse{200, {}, QByteArray(200, 'x'), false, 100}
+                                          << QStringLiteral("NetworkException: No complete answer within 1500 ms");
+        QTest::newRow("answer over the cap") << FakeResponse{200, {}, QByteArray(50000, 'x')}
+                                             << QStringLiteral("NetworkException: Answer larger than 20000 bytes");
+        QTest::newRow("answer at the cap") << FakeResponse{200, {}, QByteArray(20000, 'x')} << QString();
+    }
+    void boundedInTimeAndSize()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, failure);
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", QStringLiteral("answer"), answer);
+        server.on("GET", QStringLiteral("auth"), FakeResponse::json(200, "{}"));
+        NetworkHttpClient client(std::chrono::milliseconds(1000), std::chrono::milliseconds(1500), 20000);
+        try {
+            const HttpResponse response = waitTask(client.send({"GET", server.baseUrl() + "answer", {}, {}}));
+            QVERIFY2(failure.isEmpty(), "the answer must have been refused");
+            QCOMPARE(response.body, answer.body);
+        } catch (const NetworkException &e) {
+            QVERIFY2(e.text().startsWith(failure) && !failure.isEmpty(), qPrintable(e.text()));
+        }
+        QCOMPARE(waitTask(client.send({"GET", server.baseUrl() + "auth", {}, {}})).statusCode, 200);
+    }
+
+    // Redirects are followed by the client's own rules: the token never travels to another host,
+    // never from https to plain http, a 303 becomes a GET, and a loop ends.
+    void redirects()
+    {
+        FakeServer server;
+        FakeServer elsewhere;
+        QVERIFY(server.start());
+        QVERIFY(elsewhere.start());
+        // Another host: the same machine under its name instead of its address.
+        const QString otherHost = QStringLiteral("https://localhost:%1/").arg(elsewhere.port());
+        const auto redirect = [](int status, const QString &to) {
+            return FakeResponse{status, {{"Location", to.toUtf8()}}, {}};
+        };
+        server.on("POST", QStringLiteral("moved"), redirect(308, QStringLiteral("/here?x=1")));
+        server.on("POST", QStringLiteral("here?x=1"), FakeResponse::json(200, R"({"at":"here"})"));
+        server.on("POST", QStringLiteral("away"), redirect(307, otherHost + QStringLiteral("there")));
+        elsewhere.on("POST", QStringLiteral("there"), FakeResponse::json(200, R"({"at":"there"})"));
+        server.on("POST", QStringLiteral("see-other"), redirect(303, QStringLiteral("result")));
+        server.on("GET", QStringLiteral("result"), FakeResponse::json(200, R"({"at":"result"})"));
+        server.on("GET", QStringLiteral("insecure"), redirect(302, QStringLiteral("http://127.0.0.1:%1/x").arg(server.port())));
+        server.on("GET", QStringLiteral("loop"), redirect(302, QStringLiteral("/loop")));
+
+        NetworkHttpClient client;
+        const HttpHeaders headers{{"Content-Type", "application/json"}, {"authorization", "Bearer secret-token"}};
+        const auto post = [&](const QString &target) {
+            return waitTask(client.send({"POST", server.baseUrl() + target, headers, QByteArray(R"({"a":1})")}));
+        };
+
+        QCOMPARE(post(QStringLiteral("moved")).body, QByteArray(R"({"at":"here"})"));
+        QCOMPARE(server.lastRequest().method, QByteArray("POST"));
+        QCOMPARE(server.lastRequest().body, QByteArray(R"({"a":1})"));
+        QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer secret-token"));
+
+        QCOMPARE(post(QStringLiteral("away")).body, QByteArray(R"({"at":"there"})"));
+        QCOMPARE(elsewhere.requests().size(), 1);
+        QVERIFY(!elsewhere.lastRequest().hasHeaderNamed("authorization"));
+        QVERIFY(!elsewhere.lastRequest().hasHeaderNamed("Authorization"));
+        QCOMPARE(elsewhere.lastRequest().body, QByteArray(R"({"a":1})"));
+
+        QCOMPARE(post(QStringLiteral("see-other")).body, QByteArray(R"({"at":"result"})"));
+        QCOMPARE(server.lastRequest().method, QByteArray("GET"));
+        QVERIFY(server.lastRequest().body.isEmpty());
+
+        const int before = server.requests().size();
+        try {
+            waitTask(client.send({"GET", server.baseUrl() + "insecure", headers, {}}));
+            QFAIL("a redirect to plain http must fail");
+        } catch (const NetworkException &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("unencrypted")), qPrintable(e.text()));
+        }
+        QCOMPARE(server.requests().size(), before + 1);
+        try {
+            waitTask(client.send({"GET", server.baseUrl() + "loop", headers, {}}));
+            QFAIL("a redirect loop must fail");
+        } catch (const NetworkException &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("redirects")), qPrintable(e.text()));
+        }
+        QCOMPARE(server.requests().size(), before + 1 + 1 + NetworkHttpClient::maxRedirects);
     }
 
     void strictDecoding_data()

@@ -104,8 +104,15 @@ private Q_SLOTS:
         QVERIFY2(log.contains(line), qPrintable(log));
         // The driver got the document, in a temporary file that is gone afterwards.
         QCOMPARE(driver().journal->fileBytes, pdf);
-        QVERIFY(QFileInfo(driver().journal->filePath).fileName().startsWith(QStringLiteral("print_")));
-        QVERIFY(!QFile::exists(driver().journal->filePath));
+        const QFileInfo document(driver().journal->filePath);
+        QVERIFY(document.fileName().startsWith(QStringLiteral("print_")));
+        QVERIFY(!document.exists());
+        // It waited in a folder nobody else can open, which is empty again.
+        QCOMPARE(document.absolutePath(), BrotherService::privatePrintFolder());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(document.absolutePath()).permissions() & others, QFileDevice::Permissions());
+        QVERIFY(QDir(document.absolutePath()).isEmpty());
         QCOMPARE(driver().journal->connects, 1);
         QCOMPARE(driver().journal->disconnects, 1);
         // The record the driver was given: the stored settings and what discovery filled in.

@@ -1,0 +1,174 @@
+// Connections written byte by byte: limits act while a request arrives, silent connections end.
+#include "test_server.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 kLimit = 64 * 1024;
+
+ServerConfig smallLimits()
+{
+    ServerConfig config = TestServer::defaults();
+    config.maxBodyBytes = kLimit;
+    config.maxHeadBytes = 8 * 1024;
+    config.refusalLingerMs = 100;
+    return config;
+}
+
+// Connections fall silent here after a fraction of a second.
+ServerConfig shortPatience()
+{
+    ServerConfig config = TestServer::defaults();
+    config.idleTimeoutMs = 300;
+    return config;
+}
+
+QByteArray head(const QByteArray &requestLine, const QByteArray &framing)
+{
+    return requestLine + "\r\nHost: localhost\r\nContent-Type: application/json\r\n" + framing + "\r\n\r\n";
+}
+
+QByteArray chunk(qint64 size)
+{
+    return QByteArray::number(size, 16) + "\r\n" + QByteArray(size, 'x') + "\r\n";
+}
+
+} // namespace
+
+class TstServerConnections : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void bodiesAreMeasuredWhileTheyArrive_data();
+    void bodiesAreMeasuredWhileTheyArrive();
+    void framingIsFollowedFromRequestToRequest();
+    void oversizedHeadIsRefused();
+    void silentConnectionsAreClosed_data();
+    void silentConnectionsAreClosed();
+
+private:
+    std::unique_ptr<TestServer> m_s;
+    std::unique_ptr<TestServer> m_impatient;
+};
+
+void TstServerConnections::initTestCase()
+{
+    m_s = std::make_unique<TestServer>(smallLimits());
+    QVERIFY2(m_s->ok(), qPrintable(m_s->error()));
+    m_impatient = std::make_unique<TestServer>(shortPatience());
+    QVERIFY2(m_impatient->ok(), qPrintable(m_impatient->error()));
+}
+
+void TstServerConnections::bodiesAreMeasuredWhileTheyArrive_data()
+{
+    // What the client sends before it waits for the answer. Where the answer is a refusal the
+    // rest of the body is never sent: the answer has to come without it.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("status");
+
+    const QByteArray lookup = "POST /apiExtern/events/visitors/checkinInfos HTTP/1.1";
+    const QByteArray token = "POST /auth/oauth/token HTTP/1.1";
+    QTest::newRow("declared length one over the limit")
+        << head(lookup, "Content-Length: " + QByteArray::number(kLimit + 1)) << 413;
+    QTest::newRow("declared length of a terabyte, token endpoint")
+        << head(token, "Content-Length: 1000000000000") << 413;
+    QTest::newRow("declared length beyond any number")
+        << head(lookup, "Content-Length: 99999999999999999999999999") << 413;
+    QTest::newRow("chunks passing the limit")
+        << head(lookup, "Transfer-Encoding: chunked") + chunk(kLimit / 2) + chunk(kLimit / 2) + "1\r\n" << 413;
+    QTest::newRow("one chunk declared over the limit")
+        << head(lookup, "Transfer-Encoding: chunked") + QByteArray::number(kLimit + 1, 16) + "\r\n" << 413;
+    // Up to the limit a body gets through, to the sign-in check (no token here: 401).
+    QTest::newRow("declared length at the limit, body sent")
+        << head(lookup, "Content-Length: " + QByteArray::number(kLimit)) + QByteArray(kLimit, ' ') << 401;
+    QTest::newRow("chunks up to the limit")
+        << head(lookup, "Transfer-Encoding: chunked") + chunk(kLimit / 2) + chunk(kLimit / 2) + "0\r\n\r\n" << 401;
+}
+
+void TstServerConnections::bodiesAreMeasuredWhileTheyArrive()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(int, status);
+    RawConnection c(*m_s);
+    QVERIFY(c.ready());
+    c.send(sent);
+    const Reply r = c.answer();
+    QVERIFY2(r.networkError.isEmpty(), qPrintable(r.networkError));
+    QCOMPARE(r.status, status);
+    if (status == 413) {
+        // Refused before authentication, in the shape of the other refusals.
+        QCOMPARE(r.json()["errorNumber"], 413);
+        QCOMPARE(r.json()["errorMessage"], "SCANNER.ERROR.413");
+        QCOMPARE(r.header("connection"), QByteArray("close"));
+        QVERIFY(c.closedByServer());
+    }
+}
+
+void TstServerConnections::framingIsFollowedFromRequestToRequest()
+{
+    // One connection, request after request. The first body contains text that looks like a
+    // head with a huge length: it is body, not a request of its own.
+    RawConnection c(*m_s);
+    QVERIFY(c.ready());
+    const QByteArray tricky = "\r\n\r\nPOST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n";
+    c.send(head("POST /apiExtern/events/visitors/checkinInfos HTTP/1.1",
+                "Content-Length: " + QByteArray::number(tricky.size())) + tricky);
+    QCOMPARE(c.answer().status, 401);
+    c.send(head("GET /auth HTTP/1.1", "Content-Length: 0"));
+    QCOMPARE(c.answer().status, 200);
+    const QByteArray chunked = head("POST /auth/oauth/token HTTP/1.1", "Transfer-Encoding: chunked")
+        + chunk(10) + "0\r\n\r\n";
+    c.send(chunked);
+    QCOMPARE(c.answer().status, 401);
+    c.send(head("GET /auth HTTP/1.1", "Content-Length: 0"));
+    QCOMPARE(c.answer().status, 200);
+    // And the limit still holds for the next request.
+    c.send(head("POST /auth/oauth/token HTTP/1.1", "Content-Length: " + QByteArray::number(kLimit + 1)));
+    QCOMPARE(c.answer().status, 413);
+}
+
+void TstServerConnections::oversizedHeadIsRefused()
+{
+    RawConnection c(*m_s);
+    QVERIFY(c.ready());
+    QByteArray headers = "GET /auth HTTP/1.1\r\nHost: localhost\r\n";
+    while (headers.size() <= 8 * 1024)
+        headers += "X-Filler: " + QByteArray(100, 'f') + "\r\n";
+    // The head never ends; the answer comes anyway.
+    c.send(headers);
+    const Reply r = c.answer();
+    QCOMPARE(r.status, 431);
+    QVERIFY(c.closedByServer());
+}
+
+void TstServerConnections::silentConnectionsAreClosed_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("no TLS handshake") << false << QByteArray() << false;
+    QTest::newRow("nothing after the handshake") << true << QByteArray() << false;
+    QTest::newRow("half a head") << true << QByteArray("GET /auth HTTP/1.1\r\nHost: loc") << false;
+    QTest::newRow("half a body") << true << head("POST /auth/oauth/token HTTP/1.1", "Content-Length: 100") + "username=" << false;
+    QTest::newRow("after an answer") << true << head("GET /auth HTTP/1.1", "Content-Length: 0") << true;
+}
+
+void TstServerConnections::silentConnectionsAreClosed()
+{
+    QFETCH(bool, tls);
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, answered);
+    RawConnection c(*m_impatient, tls ? RawConnection::Mode::Tls : RawConnection::Mode::PlainTcp);
+    QVERIFY(c.ready());
+    if (!sent.isEmpty())
+        c.send(sent);
+    if (answered)
+        QCOMPARE(c.answer().status, 200);
+    QVERIFY(c.closedByServer());
+}
+
+QTEST_GUILESS_MAIN(TstServerConnections)
+#include "tst_server_connections.moc"
