@@ -5,8 +5,8 @@
 #   --sanitize  builds the unit and UI tests in build-asan with AddressSanitizer and
 #               UndefinedBehaviorSanitizer (gcc) and runs them; any report fails its test, leaks
 #               included (scripts/lsan.supp and ubsan.supp name the few reports from inside
-#               third-party libraries and headers). The reference server and the end-to-end tests are left out: they would
-#               double a build that already takes the longest.
+#               third-party libraries and headers). The reference server and the end-to-end
+#               tests are left out: they would double a build that already takes the longest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
