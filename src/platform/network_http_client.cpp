@@ -126,15 +126,18 @@ QCoro::Task<HttpResponse> NetworkHttpClient::sendOnce(const HttpRequest &request
     QNetworkReply *const raw = reply.get();
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
-    QObject::connect(&deadlineTimer, &QTimer::timeout, raw, [&abortReason, raw, this] {
+    // The abort is queued: it resumes this coroutine, which must not end (and destroy the timer)
+    // inside the timer's own signal.
+    const auto abortLater = [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); };
+    QObject::connect(&deadlineTimer, &QTimer::timeout, raw, [&abortReason, abortLater, this] {
         abortReason = QStringLiteral("No complete answer within %1 ms").arg(_deadline.count());
-        raw->abort();
+        abortLater();
     });
     deadlineTimer.start(std::max<qint64>(0, deadline.remainingTime()));
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&abortReason, raw, this](qint64 received, qint64 total) {
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&abortReason, abortLater, this](qint64 received, qint64 total) {
         if (abortReason.isEmpty() && (received > _maxAnswerBytes || total > _maxAnswerBytes)) {
             abortReason = QStringLiteral("Answer larger than %1 bytes").arg(_maxAnswerBytes);
-            raw->abort();
+            abortLater();
         }
     });
 
