@@ -59,6 +59,18 @@ ScanResult success(const QString &labelPath = QString())
     return result;
 }
 
+// A guest who must answer these agreements before the check-in.
+ScanResult needsAgreements(const QList<Agreement> &agreements)
+{
+    ScanResult result;
+    result.visitorId = QStringLiteral("v-4");
+    GuestInfo guest;
+    guest.agreements = agreements;
+    result.guestInfo = guest;
+    result.needsAgreements = true;
+    return result;
+}
+
 ScanResult failure(const QString &message, bool withGuest = false)
 {
     ScanResult result;
@@ -225,17 +237,12 @@ private Q_SLOTS:
     {
         World world;
         CheckInPageState page;
-        ScanResult needs;
-        needs.visitorId = QStringLiteral("v-4");
-        GuestInfo guest;
         Agreement house;
         house.id = QStringLiteral("a-house");
         house.appearance = QStringLiteral("REQUIRED");
         Agreement photo;
         photo.id = QStringLiteral("a-photo");
-        guest.agreements = QList<Agreement>{house, photo};
-        needs.guestInfo = guest;
-        needs.needsAgreements = true;
+        const ScanResult needs = needsAgreements({house, photo});
         scanner().answers = {needs, success()};
 
         waitTask(page.onScanSubmitted(QStringLiteral("QV-AGREE-0004")));
@@ -283,15 +290,9 @@ private Q_SLOTS:
     {
         World world;
         CheckInPageState page;
-        ScanResult needs;
-        needs.visitorId = QStringLiteral("v-4");
-        GuestInfo guest;
         Agreement house;
         house.id = QStringLiteral("a-house");
-        guest.agreements = QList<Agreement>{house};
-        needs.guestInfo = guest;
-        needs.needsAgreements = true;
-        scanner().answers = {needs, success(), success()};
+        scanner().answers = {needsAgreements({house}), success(), success()};
 
         waitTask(page.onScanSubmitted(QStringLiteral("QV-AGREE-0004")));
         QVERIFY((page.overlay() == ScannerOverlay::Kind::Signature));
