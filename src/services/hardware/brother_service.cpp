@@ -3,6 +3,7 @@
 #include "di/locator.h"
 #include "entities/settings/brother_settings.h"
 #include "base/exceptions.h"
+#include "base/private_folder.h"
 #include "services/hardware/label_printer_settings_in_use.h"
 #include "services/local/pdf_service.h"
 #include "services/local/permission_service.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <memory>
@@ -96,11 +96,7 @@ QString BrotherService::privatePrintFolder()
     if (runtime.isEmpty())
         return {};
     const QString folder = runtime + QStringLiteral("/quorvel-checkin");
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder, ownerOnly))
-        return {};
-    QFile::setPermissions(folder, ownerOnly);
-    return folder;
+    return makePrivateFolder(folder) ? folder : QString();
 }
 
 QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)

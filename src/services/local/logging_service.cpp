@@ -1,11 +1,11 @@
 #include "logging_service.h"
 
 #include "base/exceptions.h"
+#include "base/private_folder.h"
 #include "di/locator.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <chrono>
 #include <functional>
@@ -27,16 +27,6 @@ void toStderr(const QString &text)
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
-}
-// The log folder, owner only (0700); one made earlier with wider rights is narrowed too. Its
-// parents are made as usual.
-bool makePrivateDirectory(const QString &path)
-{
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QDir().mkpath(info.absolutePath()) && QDir().mkdir(path, ownerOnly);
-    return info.isDir() && QFile::setPermissions(path, ownerOnly);
 }
 } // namespace
 
@@ -140,7 +130,7 @@ QCoro::Task<LogFileOutput *> LoggingService::getFileOutput()
 {
     if (!_fileOutput) {
         const QString directory = logDirectory();
-        if (!makePrivateDirectory(directory))
+        if (!makePrivateFolder(directory))
             toStderr(QStringLiteral("[LogginService]: getFileOutput(): Error: cannot create ") + directory);
         _logFilePath = directory + QStringLiteral("/logs-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
             + QStringLiteral(".txt");
