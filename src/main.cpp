@@ -1,3 +1,4 @@
+#include "config/build_config.h"
 #include "di/locator.h"
 #include "platform/desktop_platform.h"
 #include "base/exceptions.h"
@@ -131,7 +132,8 @@ int main(int argc, char *argv[])
     // 1. The user-interface binding.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvel-checkin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel Check-in"));
+    // No display name: Qt would append it to every window title, and the title is already ours.
+    QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::appId));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const Options options = parseOptions(app);
