@@ -19,7 +19,9 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickStyle>
 #include <QTimer>
+#include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 #include <qcoro/qcorotask.h>
 
 Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
@@ -52,6 +54,47 @@ Options parseOptions(const QApplication &app)
 void fail(const QString &text)
 {
     std::fprintf(stderr, "quorvel-checkin: %s\n", qPrintable(text));
+}
+
+bool asksOnlyForText(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v"
+            || argument == "--version" || argument == "-?")
+            return true;
+    }
+    return false;
+}
+
+// Without a display Qt ends the process with its own platform-plugin error and a core dump.
+// Say what is wrong instead; --help and --version need no display at all.
+bool checkDisplay(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    if (asksOnlyForText(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    fail(QStringLiteral("no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set). Start it "
+                        "in a desktop session, or with QT_QPA_PLATFORM=offscreen for --self-test."));
+    return false;
+}
+
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// A display that is set but cannot be reached (an ended session, a remote X that went away)
+// ends the same way inside Qt; turn that one fatal error into a message and an exit status.
+void handleStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        fail(QStringLiteral("cannot open a window on this display (") + qEnvironmentVariable("DISPLAY")
+             + qEnvironmentVariable("WAYLAND_DISPLAY") + QStringLiteral("): ") + message.section(QLatin1Char('\n'), 0, 0));
+        std::_Exit(1);
+    }
+    qtDefaultHandler(type, context, message);
 }
 
 // Asks the platform for portrait-up only. A desktop window has no orientation lock, so this
@@ -130,10 +173,18 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options)
 int main(int argc, char *argv[])
 {
     // 1. The user-interface binding.
+    if (!checkDisplay(argc, argv))
+        return 1;
+    qtDefaultHandler = qInstallMessageHandler(handleStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtDefaultHandler);
     QApplication::setApplicationName(QStringLiteral("quorvel-checkin"));
     // No display name: Qt would append it to every window title, and the title is already ours.
     QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::appId));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/example.quorvel.checkin.png").arg(size));
+    QApplication::setWindowIcon(icon);
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const Options options = parseOptions(app);
