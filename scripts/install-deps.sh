@@ -18,7 +18,7 @@ packages=(
   fonts-roboto fonts-roboto-slab fonts-material-design-icons-iconfont xvfb xauth xdotool dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates sox lame imagemagick procps
   libbenchmark-dev
-  help2man desktop-file-utils appstream dpkg-dev
+  help2man desktop-file-utils appstream dpkg-dev curl
 )
 if [[ ${1:-} == --fuzz ]]; then
   # clang-14's -fsanitize=fuzzer links libclang_rt.fuzzer from libclang-rt-14-dev; llvm-14 brings

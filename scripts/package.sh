@@ -86,8 +86,7 @@ getent passwd quorvel-server >/dev/null || fail "the package made no quorvel-ser
 if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify /lib/systemd/system/quorvel-server.service 2>&1 | grep -v 'Failed to prepare' >&2 || true
 fi
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"${SUDO[@]}" runuser -u quorvel-server -- /usr/bin/quorvel-server --data /var/lib/quorvel-server --port "$port" \
+"${SUDO[@]}" runuser -u quorvel-server -- /usr/bin/quorvel-server --data /var/lib/quorvel-server --port 0 \
   --quiet >"$scratch/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 150); do
@@ -97,6 +96,7 @@ for _ in $(seq 150); do
 done
 grep -q '^Listening:' "$scratch/server.log" || fail "the installed server did not listen within 30 s"
 ca=$(sed -n 's/^CA: //p' "$scratch/server.log")
+port=$(sed -n 's#^Listening: https://[^:]*:\([0-9]*\)/$#\1#p' "$scratch/server.log")
 [[ $ca == /var/lib/quorvel-server/* ]] || fail "the server's CA is not under /var/lib/quorvel-server: $ca"
 "${SUDO[@]}" curl -fsS --cacert "$ca" "https://localhost:$port/proxy/api/public/translations/languages" >/dev/null \
   || fail "the installed server did not answer"
