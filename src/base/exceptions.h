@@ -21,8 +21,8 @@ private:
     mutable QByteArray _what;
 };
 
-// The station's own error. Its text form is "Exception: " + message; scanning screens drop
-// those first 11 characters to show the bare message.
+// The station's own error. Its text form is "Exception: " + message; scanning screens show
+// the bare message.
 class StationException : public QuorvelError
 {
 public:

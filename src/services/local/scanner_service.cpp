@@ -10,11 +10,15 @@
 #include "services/settings/scanner_settings_service.h"
 
 namespace {
-// The station's own failures print as "Exception: <message>"; the screens show the message.
-// Other failures lose their first 11 characters just the same, but never all of their text.
-QString shownText(const QString &text)
+// The screens show a failure's message without its type prefix ("Exception: ", also
+// "NetworkException: " and the others), and a foreign failure's text whole. Cutting a fixed 11
+// characters, as the "Exception: " prefix alone would need, left "ption: Connection refused" on
+// the red card for a lost connection.
+QString shownText(const std::exception &e)
 {
-    return text.size() > 11 ? text.mid(11) : text;
+    if (auto *own = dynamic_cast<const QuorvelError *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
 }
 
 // The way the check-in modes that send a list move a party (the automatic check-out has its own
@@ -196,7 +200,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
     } catch (const std::exception &e) {
         const QString text = exceptionText(e);
         logError(QStringLiteral("submitScan(): Error: Kein gültiges Ticket gefunden: ") + text);
-        known.error = shownText(text);
+        known.error = shownText(e);
     }
     if (known.error.isEmpty())
         known.error = QStringLiteral("Exception");

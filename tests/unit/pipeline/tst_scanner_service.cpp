@@ -224,21 +224,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("kept");
         QTest::newRow("unknown stored setting") << "settings" << "No enum value with that name: \"sometimes\"" << "";
-        QTest::newRow("malformed person marker") << "marker" << "tion: Invalid radix-10 number: \"1&lang=de\"" << "settings";
+        QTest::newRow("malformed person marker") << "marker" << "Invalid radix-10 number: \"1&lang=de\"" << "settings";
         QTest::newRow("guest not found") << "404" << "SCANNER.ERROR.17" << "settings";
-        QTest::newRow("no server") << "transport" << "ption: " << "settings";
-        QTest::newRow("HTML page") << "html" << "tion: " << "settings";
-        QTest::newRow("invalid UTF-8") << "utf8" << "tion: Invalid UTF-8" << "settings";
+        QTest::newRow("no server") << "transport" << "Connection refused" << "settings";
+        QTest::newRow("HTML page") << "html" << "[json.exception.parse_error.101]" << "settings";
+        QTest::newRow("invalid UTF-8") << "utf8" << "Invalid UTF-8" << "settings";
         QTest::newRow("party size 0") << "count0" << "SCANNER.ERROR.NO_GUEST_INFO_FOUND" << "settings,guest";
         QTest::newRow("empty visitor id") << "noid" << "SCANNER.ERROR.NO_GUEST_INFO_FOUND" << "settings,guest";
         QTest::newRow("escort birthday not a number") << "list" << "EscortInfo.birthday: expected integer, got string" << "settings,guest,id";
         QTest::newRow("check-in refused") << "refused" << "CHECKIN.ALREADY_DONE" << "settings,guest,id,list";
         // Hostile answers: each is one failed scan, and the next scan works.
-        QTest::newRow("deep nesting in the lookup") << "hostile-deep" << "tion: JSON nested deeper than 64 levels" << "settings";
-        QTest::newRow("deep nesting in an error answer") << "hostile-deep-error" << "tion: JSON nested deeper than 64 levels" << "settings";
-        QTest::newRow("number beyond a double") << "hostile-huge" << "tion: [json.exception.out_of_range" << "settings";
-        QTest::newRow("number beyond a double in an error answer") << "hostile-huge-error" << "tion: [json.exception.out_of_range" << "settings";
-        QTest::newRow("escort number at the integer limit") << "hostile-escort" << "tion: EscortInfo.number: out of range" << "settings,guest,id";
+        QTest::newRow("deep nesting in the lookup") << "hostile-deep" << "JSON nested deeper than 64 levels" << "settings";
+        QTest::newRow("deep nesting in an error answer") << "hostile-deep-error" << "JSON nested deeper than 64 levels" << "settings";
+        QTest::newRow("number beyond a double") << "hostile-huge" << "[json.exception.out_of_range" << "settings";
+        QTest::newRow("number beyond a double in an error answer") << "hostile-huge-error" << "[json.exception.out_of_range" << "settings";
+        QTest::newRow("escort number at the integer limit") << "hostile-escort" << "EscortInfo.number: out of range" << "settings,guest,id";
     }
     void failureTrap()
     {
