@@ -2,7 +2,9 @@
 
 #include "platform/log_sink.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -20,11 +22,20 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString &filePath)
     : _settings(resolvePath(filePath), QSettings::IniFormat)
 {
     QDir().mkpath(QFileInfo(_settings.fileName()).absolutePath());
+    if (_settings.status() != QSettings::NoError) {
+        // The first write would replace the file; keep what it held for whoever repairs it.
+        const QString path = _settings.fileName();
+        const QString aside = path + QStringLiteral(".unreadable-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const bool moved = QFile::rename(path, aside);
+        _settings.clear();
+        sinkLog(LogLevel::Error, tag, QStringLiteral("SettingsKeyValueStore(): Error: cannot read ") + path
+                                          + (moved ? QStringLiteral(", moved it to ") + aside : QStringLiteral(", could not move it aside"))
+                                          + QStringLiteral("; starting with empty settings"));
+        return;
+    }
     for (const QString &key : _settings.allKeys())
         _values.insert(key, _settings.value(key));
-    if (_settings.status() != QSettings::NoError)
-        sinkLog(LogLevel::Error, tag, QStringLiteral("SettingsKeyValueStore(): Error: cannot read ") + _settings.fileName()
-                                          + QStringLiteral(", starting with empty settings"));
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore()

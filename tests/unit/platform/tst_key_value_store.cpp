@@ -1,7 +1,9 @@
 #include "platform/settings_key_value_store.h"
 #include "test_environment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 class TestKeyValueStore : public QObject
@@ -67,6 +69,33 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(store.filePath()));
         QSettings onDisk(store.filePath(), QSettings::IniFormat);
         QCOMPARE(onDisk.value(QStringLiteral("theme_mode")).toString(), QStringLiteral("ThemeMode.dark"));
+    }
+
+    // A damaged file is moved aside whole, not overwritten by the first save; the station starts
+    // with empty settings and saves into a new file.
+    void unreadableFileIsKeptAside()
+    {
+        TestEnvironment env;
+        const QString path = SettingsKeyValueStore::defaultFilePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray damaged("[General]\ncurrent_domain=https://door.example/\n[Window\nwidth=1024\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        {
+            SettingsKeyValueStore store;
+            QVERIFY(store.keys().isEmpty());
+            store.setString(QStringLiteral("locale"), QStringLiteral("de"));
+        }
+        const QStringList aside = QFileInfo(path).dir().entryList({QStringLiteral("settings.ini.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(path).dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        SettingsKeyValueStore reopened;
+        QCOMPARE(reopened.keys(), QStringList{QStringLiteral("locale")});
     }
 
     void unwritableFileKeepsValuesInMemory()
