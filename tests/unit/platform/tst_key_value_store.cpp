@@ -72,7 +72,8 @@ private Q_SLOTS:
     }
 
     // A damaged file is moved aside whole, not overwritten by the first save; the station starts
-    // with empty settings and saves into a new file.
+    // with empty settings and saves into a new file. A section header left open, as in a file cut
+    // off mid-write, is what the INI reader refuses.
     void unreadableFileIsKeptAside()
     {
         TestEnvironment env;
