@@ -1,5 +1,6 @@
 #include "multimedia_audio_player.h"
 
+#include "platform/gstreamer_check.h"
 #include "platform/log_sink.h"
 
 #include <QAudioOutput>
@@ -32,4 +33,35 @@ void MultimediaAudioPlayer::play()
     if (_player->playbackState() == QMediaPlayer::PlayingState)
         _player->setPosition(0);
     _player->play();
+}
+
+namespace {
+class SilentAudioPlayer : public AudioPlayer
+{
+public:
+    void setSource(const QUrl &) override {}
+    void play() override {}
+};
+} // namespace
+
+const QStringList MultimediaAudioPlayerFactory::requiredElements{
+    QStringLiteral("uridecodebin"), QStringLiteral("input-selector"), QStringLiteral("queue"),
+    QStringLiteral("audioconvert"), QStringLiteral("audioresample"), QStringLiteral("volume"),
+    QStringLiteral("autoaudiosink"), QStringLiteral("mpegaudioparse"), QStringLiteral("mpg123audiodec")};
+
+std::unique_ptr<AudioPlayer> MultimediaAudioPlayerFactory::createPlayer()
+{
+    if (!_usable) {
+        const std::optional<QStringList> missing = missingGStreamerElements(requiredElements);
+        // Without GStreamer at all Qt finds no backend and its player stays silent on its own.
+        _usable = !missing || missing->isEmpty();
+        if (!*_usable)
+            sinkLog(LogLevel::Error, QStringLiteral("MultimediaAudioPlayer"),
+                    QStringLiteral("createPlayer(): Error: no sounds: GStreamer lacks ") + missing->join(QStringLiteral(", "))
+                        + QStringLiteral(" (packages gstreamer1.0-plugins-base and gstreamer1.0-plugins-good); "
+                                         "the station works without sound"));
+    }
+    if (!*_usable)
+        return std::make_unique<SilentAudioPlayer>();
+    return std::make_unique<MultimediaAudioPlayer>();
 }

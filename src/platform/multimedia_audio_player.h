@@ -2,6 +2,9 @@
 
 #include "platform/audio_player.h"
 
+#include <QStringList>
+#include <optional>
+
 class QMediaPlayer;
 class QAudioOutput;
 
@@ -21,8 +24,17 @@ private:
     std::unique_ptr<QMediaPlayer> _player;
 };
 
+// Makes QtMultimedia players when the GStreamer elements they are built from are present, and
+// silent players otherwise (one error line says what is missing); the station works without sound.
 class MultimediaAudioPlayerFactory : public AudioPlayerFactory
 {
 public:
-    std::unique_ptr<AudioPlayer> createPlayer() override { return std::make_unique<MultimediaAudioPlayer>(); }
+    // The elements Qt's GStreamer player and audio output are built from, and the MP3 decoder
+    // our sounds need.
+    static const QStringList requiredElements;
+
+    std::unique_ptr<AudioPlayer> createPlayer() override;
+
+private:
+    std::optional<bool> _usable;
 };
