@@ -1,6 +1,7 @@
 #include "config/build_config.h"
 #include "di/locator.h"
 #include "platform/desktop_platform.h"
+#include "platform/settings_key_value_store.h"
 #include "platform/single_instance.h"
 #include "base/exceptions.h"
 #include "platform/tls_trust.h"
@@ -217,5 +218,10 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(qmlProblems.isEmpty() ? 0 : 1);
         });
     }
-    return app.exec();
+    const int exitCode = app.exec();
+    // The settings file is written on the next turn of the event loop, which does not come after
+    // the last one (the window's size and place are stored on quitting).
+    if (auto *settings = dynamic_cast<SettingsKeyValueStore *>(&getIt<KeyValueStore>()))
+        settings->sync();
+    return exitCode;
 }
