@@ -1,6 +1,7 @@
 #include "di/locator.h"
 #include "memory_key_value_store.h"
 #include "modules/window/window_geometry_keeper.h"
+#include "platform/single_instance.h"
 #include "quorvel_scanner.h"
 #include "states/kiosk_model.h"
 #include "test_environment.h"
@@ -169,6 +170,46 @@ private Q_SLOTS:
             QCOMPARE(stored(WindowGeometryKeeper::maximizedKey), QStringLiteral("true"));
             QCOMPARE(stored(WindowGeometryKeeper::geometryKey), QStringLiteral("%1,%2,640,480").arg(windowed.x()).arg(windowed.y()));
         }
+    }
+
+    // A second start asks for the window: it comes back from the task bar as it was before (the
+    // kiosk's full screen stays full screen), and takes the focus.
+    void bringToFrontKeepsTheWindowState_data()
+    {
+        QTest::addColumn<Qt::WindowStates>("before");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QWindow::Visibility>("after");
+        QTest::newRow("windowed") << Qt::WindowStates() << false << QWindow::Windowed;
+        QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << false << QWindow::Windowed;
+        QTest::newRow("minimised from maximised") << (Qt::WindowMinimized | Qt::WindowMaximized) << false << QWindow::Maximized;
+        QTest::newRow("minimised from full screen") << (Qt::WindowMinimized | Qt::WindowFullScreen) << false << QWindow::FullScreen;
+        QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen) << false << QWindow::FullScreen;
+        QTest::newRow("hidden") << Qt::WindowStates() << true << QWindow::Windowed;
+    }
+    void bringToFrontKeepsTheWindowState()
+    {
+        QFETCH(Qt::WindowStates, before);
+        QFETCH(bool, hidden);
+        QFETCH(QWindow::Visibility, after);
+        QWindow other;
+        other.show();
+        QWindow window;
+        window.setGeometry(40, 30, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setWindowStates(before);
+        if (before.testFlag(Qt::WindowMinimized))
+            QTRY_COMPARE(window.visibility(), QWindow::Minimized);
+        if (hidden)
+            window.hide();
+        other.requestActivate();
+        QTRY_VERIFY(other.isActive());
+
+        if (QGuiApplication::platformName() == u"offscreen")
+            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        bringToFront(window);
+        QTRY_COMPARE(window.visibility(), after);
+        QTRY_VERIFY(window.isActive());
     }
 
     // A damaged stored value is no reason not to start: the window opens at its default size and
