@@ -19,6 +19,11 @@ ApplicationWindow {
 
     Behavior on color { ColorAnimation { duration: 200 } }
 
+    // Opens where and as large as it was left; set before the window shows.
+    WindowGeometryKeeper {
+        window: window
+    }
+
     AppInitializer {
         anchors.fill: parent
     }

@@ -1,6 +1,8 @@
 #include "config/build_config.h"
 #include "di/locator.h"
 #include "platform/desktop_platform.h"
+#include "platform/settings_key_value_store.h"
+#include "platform/single_instance.h"
 #include "base/exceptions.h"
 #include "platform/tls_trust.h"
 #include "quorvel_scanner.h"
@@ -142,17 +144,39 @@ void createEveryComponent(QQmlApplicationEngine &engine)
     }
 }
 
-QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options)
+// Stores the server's base address, as the login screen's server sheet does.
+QCoro::Task<void> storeServer(QString url)
+{
+    DomainService &domains = getIt<DomainService>();
+    co_await domains.setDomain(domains.cleanInput(url));
+}
+
+// A second start of the station hands its request to this one: the window comes to the front,
+// and a server given to it is stored here.
+void serveLaterStarts(SingleInstance &instance, QQmlApplicationEngine &engine)
+{
+    QObject::connect(&instance, &SingleInstance::activateRequested, &engine, [&engine](const QString &activationToken) {
+        const QList<QObject *> roots = engine.rootObjects();
+        if (auto *window = roots.isEmpty() ? nullptr : qobject_cast<QWindow *>(roots.first()))
+            bringToFront(*window, activationToken);
+    });
+    QObject::connect(&instance, &SingleInstance::serverRequested, &engine, [](const QString &url) {
+        getIt<LoggingService>().info(QuorvelScanner::tag, QStringLiteral("main(): server from a second start: ") + url);
+        startDetached(QuorvelScanner::tag, QStringLiteral("storeServer"), storeServer(url));
+    });
+}
+
+QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QString unguarded)
 {
     LoggingService &logging = getIt<LoggingService>();
     logging.deleteOutdatedLogs();
     co_await logging.initLogger();
     logging.info(QuorvelScanner::tag, QStringLiteral("main(): Init Logger!"));
+    if (!unguarded.isEmpty())
+        logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: ") + unguarded);
 
-    if (!options.server.isEmpty()) {
-        DomainService &domains = getIt<DomainService>();
-        co_await domains.setDomain(domains.cleanInput(options.server));
-    }
+    if (!options.server.isEmpty())
+        co_await storeServer(options.server);
 
     co_await allowPortraitOnly();
     if (!loadBundledFonts())
@@ -191,6 +215,25 @@ int main(int argc, char *argv[])
     if (options.selfTest)
         qInstallMessageHandler(recordQmlProblem);
 
+    // One station per session: a later start hands its request to the running one and ends,
+    // before it builds anything of its own. A check run is no station and leaves the name alone.
+    SingleInstance instance(QString::fromLatin1(BuildConfig::appId));
+    QString unguarded;
+    if (!options.selfTest) {
+        switch (instance.claim(options.server)) {
+        case SingleInstance::Role::First:
+            break;
+        case SingleInstance::Role::HandedOver:
+            return 0;
+        case SingleInstance::Role::NoAnswer:
+            fail(instance.problem() + QStringLiteral("; not starting a second station"));
+            return 3;
+        case SingleInstance::Role::Unguarded:
+            unguarded = instance.problem();
+            break;
+        }
+    }
+
     // 2. The extra trusted root certificates, before any connection exists.
     try {
         QFile bundled(QStringLiteral(":/assets/certs/isrgrootx1.pem"));
@@ -216,7 +259,8 @@ int main(int argc, char *argv[])
                 qmlProblems << warning.toString();
         });
     }
-    startDetached(QuorvelScanner::tag, QStringLiteral("main"), startUp(engine, options), QStringLiteral("start-up failed"));
+    serveLaterStarts(instance, engine);
+    startDetached(QuorvelScanner::tag, QStringLiteral("main"), startUp(engine, options, unguarded), QStringLiteral("start-up failed"));
 
     if (options.selfTest) {
         QTimer::singleShot(1500, &app, [] {
@@ -225,5 +269,10 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(qmlProblems.isEmpty() ? 0 : 1);
         });
     }
-    return app.exec();
+    const int exitCode = app.exec();
+    // The settings file is written on the next turn of the event loop, which does not come after
+    // the last one (the window's size and place are stored on quitting).
+    if (auto *settings = dynamic_cast<SettingsKeyValueStore *>(&getIt<KeyValueStore>()))
+        settings->sync();
+    return exitCode;
 }
