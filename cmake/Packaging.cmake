@@ -21,10 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_NAME quorvel-checkin)
 set(CPACK_COMPONENT_CHECKIN_DESCRIPTION "Check-in station for event doors
- Event staff sign in with their server account; a hand-held scanner types a guest's QR code, and
- the station checks the guest and the escorts in or out, shows the result large and with a sound,
- and can print a name tag at once. Also guest search, printing on system printers, and a
- PIN-locked self-service kiosk.")
+Event staff sign in with their server account; a hand-held scanner types a guest's QR code, and
+the station checks the guest and the escorts in or out, shows the result large and with a sound,
+and can print a name tag at once. Also guest search, printing on system printers, and a
+PIN-locked self-service kiosk.")
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_SECTION x11)
 # Loaded at run time by name, so dpkg-shlibdeps cannot see them: the QML modules the screens
 # import, the GStreamer plugins that play the sounds (MP3) and run the camera, and the fonts.
@@ -41,9 +41,9 @@ set(CPACK_DEBIAN_CHECKIN_PACKAGE_SUGGESTS "cups, quorvel-server")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME quorvel-server)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Reference guest-management server for Quorvel Check-in
- Accounts, events, guests, check-ins, name tags and interface texts with sample data, over HTTPS
- with its own CA, for rehearsals and tests. Runs as the systemd service quorvel-server (installed,
- not started: it has sample accounts with known passwords).")
+Accounts, events, guests, check-ins, name tags and interface texts with sample data, over HTTPS
+with its own CA, for rehearsals and tests. Runs as the systemd service quorvel-server (installed,
+not started: it has sample accounts with known passwords).")
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 # openssl makes the CA and the certificate; the SQLite driver is a Qt plugin.
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, openssl, libqt6sql6-sqlite")
