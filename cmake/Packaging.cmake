@@ -27,13 +27,15 @@ and can print a name tag at once. Also guest search, printing on system printers
 PIN-locked self-service kiosk.")
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_SECTION x11)
 # Loaded at run time by name, so dpkg-shlibdeps cannot see them: the QML modules the screens
-# import, the GStreamer plugins that play the sounds (MP3) and run the camera, and the fonts.
+# import, the GStreamer plugins that play the sounds (MP3) and run the camera, the fonts,
+# libsecret (QtKeychain opens it to reach the Secret Service), Qt's SVG image plugin and the X
+# cursor library that Qt's X11 platform opens. The package check finds any that is missing.
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_DEPENDS
   "qml6-module-qtquick, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, \
 qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtmultimedia, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
-fonts-roboto, fonts-material-design-icons-iconfont")
+fonts-roboto, fonts-material-design-icons-iconfont, libsecret-1-0, libqt6svg6, libxcursor1")
 # Without a Secret Service the sign-in lasts only for the run; without CUPS only the label
 # printer prints; Wayland sessions run it natively with the plugin, else through XWayland.
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland")

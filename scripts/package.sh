@@ -56,8 +56,8 @@ quorvel-checkin --version | grep -q '^quorvel-checkin ' || fail "quorvel-checkin
 # The installed station, in a home of its own, under a virtual X display like a desktop's.
 mkdir -p "$scratch/home"
 HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/.local/share \
-  LD_DEBUG=libs LD_DEBUG_OUTPUT=$scratch/ld \
-  xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/quorvel-checkin --self-test >"$scratch/self-test.log" 2>&1 \
+  xvfb-run -a -s "-screen 0 1280x800x24" env LD_DEBUG=libs LD_DEBUG_OUTPUT="$scratch/ld" \
+  /usr/bin/quorvel-checkin --self-test >"$scratch/self-test.log" 2>&1 \
   || { cat "$scratch/self-test.log" >&2; fail "the installed station's --self-test failed"; }
 echo "package check: the installed station's self-test passed"
 
@@ -67,14 +67,22 @@ echo "package check: the installed station's self-test passed"
 apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
   --no-enhances quorvel-checkin 2>/dev/null | sed -n 's/^ *|\{0,1\}\(Pre\)\{0,1\}Depends: <\{0,1\}\([^ >]*\)>\{0,1\}$/\2/p; s/^\([^ ].*\)$/\1/p' \
   | sed 's/:amd64$//' | sort -u >"$scratch/closure"
-cat "$scratch"/ld.* | sed -n 's/.*calling init: //p' | sort -u >"$scratch/loaded"
+# Only the station's own process: the helpers it starts (D-Bus, GStreamer's plugin scanner) are
+# other packages' business.
+station_log=$(grep -l 'initialize program: /usr/bin/quorvel-checkin' "$scratch"/ld.* | head -n 1)
+[[ -n $station_log ]] || fail "no record of the libraries the station loaded"
+sed -n 's/.*calling init: //p' "$station_log" | sort -u | grep -vx /usr/bin/quorvel-checkin >"$scratch/loaded" || true
 for family in Roboto "Material Icons"; do fc-match -f '%{file}\n' "$family" >>"$scratch/loaded"; done
+# One dpkg query for all; a file it does not know by that name is asked again by its real path
+# and by its name without /usr (Debian's merged /usr registers some libraries under /lib).
+xargs -a "$scratch/loaded" -d '\n' dpkg -S 2>/dev/null | sed -E 's#^([^:,]+)[^ ]* (/.*)$#\2 \1#' >"$scratch/owners" || true
 missing=()
 while read -r file; do
-  [[ $file == /usr/bin/quorvel-checkin ]] && continue
-  owner=$(dpkg -S "$file" 2>/dev/null || dpkg -S "$(realpath "$file")" 2>/dev/null \
-    || dpkg -S "${file#/usr}" 2>/dev/null || true)
-  package=${owner%%:*}
+  package=$(awk -v f="$file" '$1 == f { print $2; exit }' "$scratch/owners")
+  if [[ -z $package ]]; then
+    owner=$(dpkg -S "$(realpath "$file")" 2>/dev/null || dpkg -S "${file#/usr}" 2>/dev/null || true)
+    package=${owner%%:*}
+  fi
   [[ -n $package ]] || fail "$file belongs to no package"
   grep -qx "$package" "$scratch/closure" || missing+=("$package ($file)")
 done <"$scratch/loaded"
