@@ -7,6 +7,7 @@
 #include "platform/tls_trust.h"
 #include "quorvel_scanner.h"
 #include "services/local/domain_service.h"
+#include "services/quorvel/auth_service.h"
 #include "services/local/logging_service.h"
 #include "theme/app_theme.h"
 
@@ -144,11 +145,11 @@ void createEveryComponent(QQmlApplicationEngine &engine)
     }
 }
 
-// Stores the server's base address, as the login screen's server sheet does.
-QCoro::Task<void> storeServer(QString url)
+// Stores the server's base address, as the login screen's server sheet does; a sign-in of another
+// server is not carried over (AuthService::switchServer).
+QCoro::Task<void> storeServer(QString url, bool whileRunning)
 {
-    DomainService &domains = getIt<DomainService>();
-    co_await domains.setDomain(domains.cleanInput(url));
+    co_await getIt<AuthService>().switchServer(url, whileRunning);
 }
 
 // A second start of the station hands its request to this one: the window comes to the front,
@@ -162,7 +163,7 @@ void serveLaterStarts(SingleInstance &instance, QQmlApplicationEngine &engine)
     });
     QObject::connect(&instance, &SingleInstance::serverRequested, &engine, [](const QString &url) {
         getIt<LoggingService>().info(QuorvelScanner::tag, QStringLiteral("main(): server from a second start: ") + url);
-        startDetached(QuorvelScanner::tag, QStringLiteral("storeServer"), storeServer(url));
+        startDetached(QuorvelScanner::tag, QStringLiteral("storeServer"), storeServer(url, true));
     });
 }
 
@@ -176,7 +177,7 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QStrin
         logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: ") + unguarded);
 
     if (!options.server.isEmpty())
-        co_await storeServer(options.server);
+        co_await storeServer(options.server, false);
 
     co_await allowPortraitOnly();
     if (!loadBundledFonts())

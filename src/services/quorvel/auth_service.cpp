@@ -193,3 +193,28 @@ void AuthService::printRes(const HttpResponse &response, const QString &operatio
     if (!statusOnly)
         log(operation + QStringLiteral("(): Body: ") + bodyForLog(response.body));
 }
+
+QCoro::Task<bool> AuthService::switchServer(QString url, bool whileRunning)
+{
+    const QString next = _domains.cleanInput(url);
+    if (next.isEmpty()) {
+        logError(QStringLiteral("switchServer(): Error: not a server address: '") + url + QStringLiteral("'"));
+        co_return false;
+    }
+    const QString current = co_await _domains.getDomain();
+    if (next == current)
+        co_return true;
+    const AuthToken token = co_await _tokens.getAuthToken();
+    if (!token.accessToken.isEmpty() || !token.refreshToken.isEmpty()) {
+        if (whileRunning) {
+            logError(QStringLiteral("switchServer(): Error: not switching to ") + next + QStringLiteral(" while signed in to ")
+                     + current + QStringLiteral("; sign out first"));
+            co_return false;
+        }
+        log(QStringLiteral("switchServer(): the sign-in at ") + current + QStringLiteral(" does not count at ") + next
+            + QStringLiteral(", clearing it"));
+        co_await clearAuthTokenFromLocalStorage();
+    }
+    co_await _domains.setDomain(next);
+    co_return true;
+}

@@ -42,6 +42,12 @@ public:
     QCoro::Task<bool> testInternet();
     // Emits false at once and clears the stored token one second later.
     QCoro::Task<void> logOut();
+
+    // A server address from the command line. A sign-in belongs to the server that gave it, so
+    // its tokens never go to another: at start (`whileRunning` false) a stored sign-in for a
+    // different server is cleared before the switch; a running station refuses the switch while
+    // a sign-in is stored (staff sign out first). True when the given server is now the current one.
+    QCoro::Task<bool> switchServer(QString url, bool whileRunning);
     // Delivered on authStream after the caller has returned.
     void triggerAuthEvent(bool signedIn);
     // Trace of an answer; token endpoint answers (statusOnly) carry secrets in their body and

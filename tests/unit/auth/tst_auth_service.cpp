@@ -337,6 +337,42 @@ private Q_SLOTS:
         QVERIFY(env.http().requests.isEmpty());
     }
 
+    // A server address from the command line never carries a sign-in over to another server.
+    void switchServer_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("whileRunning");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QString>("domainAfter");
+        QTest::addColumn<bool>("tokenKept");
+        QTest::newRow("signed out, at start") << false << false << "door.example" << true << "https://door.example/" << false;
+        QTest::newRow("signed out, running") << false << true << "door.example" << true << "https://door.example/" << false;
+        QTest::newRow("signed in, at start: the sign-in goes") << true << false << "door.example" << true << "https://door.example/" << false;
+        QTest::newRow("signed in, running: refused") << true << true << "door.example" << false << "https://old.example/" << true;
+        QTest::newRow("signed in, same server") << true << true << "https://old.example" << true << "https://old.example/" << true;
+        QTest::newRow("no address") << true << false << " " << false << "https://old.example/" << true;
+    }
+    void switchServer()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, whileRunning);
+        QFETCH(QString, url);
+        QFETCH(bool, switched);
+        QFETCH(QString, domainAfter);
+        QFETCH(bool, tokenKept);
+        TestEnvironment env;
+        env.setupLocator();
+        waitTask(getIt<DomainService>().setDomain(QStringLiteral("https://old.example/")));
+        if (signedIn)
+            waitTask(getIt<AuthTokenService>().saveAuthToken(storedToken(36000)));
+
+        QCOMPARE(waitTask(getIt<AuthService>().switchServer(url, whileRunning)), switched);
+        QCOMPARE(waitTask(getIt<DomainService>().getDomain()), domainAfter);
+        QCOMPARE(env.credentials().values().contains(QStringLiteral("access_token")), tokenKept && signedIn);
+        QVERIFY(env.http().requests.isEmpty());
+    }
+
     // Against the settings file on disk: sign in, refresh, sign out, and look for secrets.
     void noSecretInLogOrSettingsFile()
     {
