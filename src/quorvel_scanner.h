@@ -27,6 +27,10 @@ public:
     QString title() const { return QStringLiteral("quorvel Checkin App"); }
     // A new key: the application frame is built from scratch.
     Q_INVOKABLE void renewGlobalKey();
+    // The door screen holds the keyboard: after the window's next frame, logs once how long the
+    // start took ("main(): ready for the first scan on <screen> <N> ms after the process started").
+    // The start benchmark waits for this line.
+    Q_INVOKABLE void reportReady(const QString &screen, class QQuickWindow *window);
 
     // Import path for the module's QML files; for every engine that loads them (tests too). Also
     // registers the root object in the registry (created at its first lookup) unless it is there.
@@ -38,6 +42,7 @@ Q_SIGNALS:
     void globalKeyChanged();
 
 private:
+    bool _readyReported = false;
     // Private: QML would create an instance of its own of a type it can construct, instead of
     // asking create().
     QuorvelScanner() = default;

@@ -55,6 +55,16 @@ Page {
         }
     }
 
+    // The first time the scanner field holds the keyboard, the door is ready; the start's
+    // length goes to the log.
+    Connections {
+        target: scannerField.field
+        function onActiveFocusChanged() {
+            if (scannerField.field.activeFocus)
+                QuorvelScanner.reportReady("/", page.Window.window)
+        }
+    }
+
     // Takes the keyboard while no field should: keys typed here go nowhere.
     Item {
         id: focusSink

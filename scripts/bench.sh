@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Benchmarks, run on demand (never as tests, never in CI). Each prints its figures in one table.
+# Usage: scripts/bench.sh [start] [RUNS]
+#   start  process start until the door is ready for the first scan: the station (Release build,
+#          signed in, against the reference server on loopback) and, in the same run, a bare Qt
+#          Quick Controls window (bench_bare_window) under the same virtual display; RUNS starts of
+#          each (7 by default), interleaved, median, fastest and slowest, and the ratio of the
+#          medians. Both report the age of their process when their first frame with a focused
+#          field is shown (the kernel's start time, 10 ms steps), so library loading counts too.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QUORVEL_BENCH_BUILD_DIR:-$root/build-release}
+what=${1:-start}
+runs=${2:-7}
+[[ $what == start ]] || { echo "bench: unknown benchmark '$what' (known: start)" >&2; exit 2; }
+
+"$root/scripts/install-deps.sh"
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+  -DQUORVEL_BUILD_SERVER=ON >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target quorvel-checkin quorvel-server bench_bare_window
+
+scratch=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
+cleanup() {
+  jobs -p | xargs -r kill 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+mkdir -p "$scratch/home" "$scratch/run" "$scratch/server"
+chmod 700 "$scratch/run"
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/.local/share \
+  XDG_RUNTIME_DIR=$scratch/run QUORVEL_BENCH_BUILD="$build" QUORVEL_BENCH_SCRATCH="$scratch" \
+  QUORVEL_BENCH_RUNS="$runs"
+
+"$build/bin/quorvel-server" --data "$scratch/server" --port 0 --quiet >"$scratch/server.log" 2>&1 &
+for _ in $(seq 150); do grep -q '^Listening:' "$scratch/server.log" && break; sleep 0.2; done
+export QUORVEL_BENCH_SERVER=$(sed -n 's#^Listening: https://localhost:\([0-9]*\)/$#https://localhost:\1/#p' "$scratch/server.log")
+export QUORVEL_BENCH_CA=$(sed -n 's/^CA: //p' "$scratch/server.log")
+[[ -n $QUORVEL_BENCH_SERVER ]] || { cat "$scratch/server.log" >&2; echo "bench: the reference server did not start" >&2; exit 1; }
+
+Xvfb :97 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=:97
+sleep 1
+
+dbus-run-session -- bash ${QUORVEL_BENCH_TRACE:+-x} -c '
+  set -euo pipefail
+  eval "$(printf quorvel-bench | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
+  station=("$QUORVEL_BENCH_BUILD/bin/quorvel-checkin" --server "$QUORVEL_BENCH_SERVER" --extra-ca "$QUORVEL_BENCH_CA")
+  # Waits for the ready line of one start and prints its milliseconds.
+  measure() {
+    local log=$QUORVEL_BENCH_SCRATCH/run.log
+    "$@" >"$log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 600); do
+      if grep -q "ready for the first scan on" "$log"; then break; fi
+      sleep 0.05
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    sed -n "s/.*ready for the first scan on [^ ]* \([0-9]*\) ms.*/\1/p" "$log" | head -n 1
+  }
+
+  # Sign in once, as staff would; the keyring keeps the sign-in for the measured starts.
+  "${station[@]}" >"$QUORVEL_BENCH_SCRATCH/signin.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 300); do grep -q "Is Logged In: false" "$QUORVEL_BENCH_SCRATCH/signin.log" && break; sleep 0.1; done
+  sleep 2
+  xdotool type --delay 10 demo@quorvel.example; xdotool key Tab
+  xdotool type --delay 10 quorvel-demo; xdotool key Return
+  for _ in $(seq 300); do grep -q "ready for the first scan" "$QUORVEL_BENCH_SCRATCH/signin.log" && break; sleep 0.1; done
+  grep -q "ready for the first scan" "$QUORVEL_BENCH_SCRATCH/signin.log" || { echo "bench: the sign-in did not reach the door" >&2; exit 1; }
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+
+  bare=(); door=()
+  for _ in $(seq "$QUORVEL_BENCH_RUNS"); do
+    bare+=("$(measure "$QUORVEL_BENCH_BUILD/bin/bench_bare_window")")
+    door+=("$(measure "${station[@]}")")
+  done
+  stats() { printf "%s\n" "$@" | sort -n | awk "{ v[NR] = \$1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf \"%d %d %d\\n\", m, v[1], v[NR] }"; }
+  read -r bm bmin bmax < <(stats "${bare[@]}")
+  read -r dm dmin dmax < <(stats "${door[@]}")
+  echo
+  echo "Start until ready for the first scan, $QUORVEL_BENCH_RUNS starts each, $(nproc) cores, Xvfb, Release build"
+  printf "| %-36s | %9s | %9s | %9s |\n" "" "median" "fastest" "slowest"
+  printf "|%s|%s|%s|%s|\n" "--------------------------------------" "-----------" "-----------" "-----------"
+  printf "| %-36s | %6d ms | %6d ms | %6d ms |\n" "bare Qt Quick Controls window" "$bm" "$bmin" "$bmax"
+  printf "| %-36s | %6d ms | %6d ms | %6d ms |\n" "station, signed in, check-in page" "$dm" "$dmin" "$dmax"
+  awk -v d="$dm" -v b="$bm" "BEGIN { printf \"station / bare window: %.2f\\n\", d / b }"
+'
