@@ -240,11 +240,15 @@ int main(int argc, char *argv[])
         QFile bundled(QStringLiteral(":/assets/certs/isrgrootx1.pem"));
         if (!bundled.open(QIODevice::ReadOnly))
             throw StationException(QStringLiteral("assets/certs/isrgrootx1.pem is missing from the build"));
-        addTrustedRootCertificates(bundled.readAll(), QStringLiteral("assets/certs/isrgrootx1.pem"));
+        // The system's roots load on a worker thread while the user interface is built; the
+        // HTTP client waits for them before its first request.
+        addTrustedRootCertificatesSoon(bundled.readAll(), QStringLiteral("assets/certs/isrgrootx1.pem"));
         if (!options.extraCa.isEmpty())
-            addTrustedRootCertificateFile(options.extraCa);
+            addTrustedRootCertificateFileSoon(options.extraCa);
     } catch (const QuorvelError &e) {
         fail(e.text());
+        // The worker must not outlive the application it reads Qt's TLS back end from.
+        awaitTrustedRoots();
         return 2;
     }
 

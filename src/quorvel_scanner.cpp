@@ -55,8 +55,12 @@ void QuorvelScanner::reportReady(const QString &screen, QQuickWindow *window)
         return;
     _readyReported = true;
     auto connection = std::make_shared<QMetaObject::Connection>();
+    // Queued: several frames may be queued before the first is handled; only the first counts.
     *connection = connect(window, &QQuickWindow::frameSwapped, this, [screen, connection] {
+        if (!*connection)
+            return;
         disconnect(*connection);
+        *connection = {};
         const std::optional<qint64> age = processAgeMs();
         getIt<LoggingService>().info(tag, QStringLiteral("main(): ready for the first scan on ") + screen + QLatin1Char(' ')
                                               + (age ? QString::number(*age) : QStringLiteral("?"))

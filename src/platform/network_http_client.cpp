@@ -1,5 +1,7 @@
 #include "network_http_client.h"
 
+#include "platform/tls_trust.h"
+
 #include "base/exceptions.h"
 #include "log_sink.h"
 
@@ -98,6 +100,8 @@ QCoro::Task<HttpResponse> NetworkHttpClient::sendOnce(const HttpRequest &request
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw NetworkException(QStringLiteral("Invalid address: ") + request.url);
 
+    // The request copies the default TLS configuration: the start's trusted roots must be in it.
+    awaitTrustedRoots();
     QNetworkRequest networkRequest(url);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

@@ -10,3 +10,15 @@ int addTrustedRootCertificates(const QByteArray &pem, const QString &origin);
 
 // The same for a file on disk (the --extra-ca option).
 int addTrustedRootCertificateFile(const QString &path);
+
+// The same, for the start: the PEM data is read at once (and throws the same way), but the
+// system's roots, whose parsing is the slow part (over 100 ms on a small machine), load on a
+// worker thread while the user interface is built. The default configuration receives them,
+// with the certificates given here, at the first awaitTrustedRoots().
+int addTrustedRootCertificatesSoon(const QByteArray &pem, const QString &origin);
+int addTrustedRootCertificateFileSoon(const QString &path);
+
+// Completes what the two functions above started, waiting for the worker if it is still busy;
+// returns at once when nothing is pending. The HTTP client calls it before every request, on the
+// thread that owns the requests.
+void awaitTrustedRoots();

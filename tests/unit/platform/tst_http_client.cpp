@@ -47,8 +47,13 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(NetworkException, waitTask(client.send({"GET", server.baseUrl() + "auth", {}, {}})));
         QVERIFY(server.requests().isEmpty());
 
-        QCOMPARE(addTrustedRootCertificateFile(FakeServer::caPath()), 1);
+        // As the station starts: the system roots load on a worker thread, and the client's next
+        // request waits for them and the extra CA.
+        QCOMPARE(addTrustedRootCertificateFileSoon(FakeServer::caPath()), 1);
         QCOMPARE(waitTask(client.send({"GET", server.baseUrl() + "auth", {}, {}})).statusCode, 200);
+        const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+        QVERIFY(trusted.contains(QSslCertificate::fromPath(FakeServer::caPath()).value(0)));
+        QVERIFY2(trusted.size() > 2, "the system roots must stay trusted");
     }
 
     void bundledRootIsAddedToTheSystemRoots()
@@ -63,6 +68,9 @@ private Q_SLOTS:
         QVERIFY2(trusted.size() > 2, "the system roots must stay trusted");
         QVERIFY_THROWS_EXCEPTION(StationException, addTrustedRootCertificates("not a certificate", QStringLiteral("x")));
         QVERIFY_THROWS_EXCEPTION(StationException, addTrustedRootCertificateFile(QStringLiteral("/nonexistent/ca.pem")));
+        // The start's variants refuse the same at once, before any worker runs.
+        QVERIFY_THROWS_EXCEPTION(StationException, addTrustedRootCertificatesSoon("not a certificate", QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(StationException, addTrustedRootCertificateFileSoon(QStringLiteral("/nonexistent/ca.pem")));
     }
 
     void requestFollowsTheConventions()

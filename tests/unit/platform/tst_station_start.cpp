@@ -25,6 +25,8 @@ private Q_SLOTS:
         QTest::newRow("a display that is gone") << "display gone" << QStringList{} << 1 << "cannot open a window on this display (:199)";
         QTest::newRow("version without a display") << "no display" << QStringList{QStringLiteral("--version")} << 0 << "quorvel-checkin ";
         QTest::newRow("help without a display") << "no display" << QStringList{QStringLiteral("--help")} << 0 << "--self-test";
+        QTest::newRow("unreadable extra CA file") << "normal" << QStringList{QStringLiteral("--extra-ca"), QStringLiteral("/nonexistent/ca.pem")}
+                                                  << 2 << "Cannot read certificate file /nonexistent/ca.pem";
         QTest::newRow("no sound plugins") << "no sound plugins" << QStringList{QStringLiteral("--self-test")} << 0
                                           << "no sounds: GStreamer lacks uridecodebin";
         QTest::newRow("unreadable settings file") << "unreadable settings" << QStringList{QStringLiteral("--self-test")} << 0
