@@ -1,29 +1,17 @@
 // The yardstick of the start benchmark (scripts/bench.sh start): a bare Qt Quick Controls window
 // in the station's style with one focused text field. Prints, after its first frame with the
 // field holding the keyboard, how long the process has existed, measured as the station
-// measures its own start, and quits.
-#include <QFile>
+// measures its own start (the same processAgeMs), and quits.
+#include "base/process_age.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
-long long processAgeMs()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double startedAt = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
-    return static_cast<long long>((uptime.readAll().split(' ').value(0).toDouble() - startedAt) * 1000.0);
-}
-
 const char *window = R"(
 import QtQuick
 import QtQuick.Controls
@@ -51,7 +39,8 @@ int main(int argc, char *argv[])
         if (reported || !root->property("ready").toBool())
             return;
         reported = true;
-        std::printf("ready for the first scan on bare %lld ms after the process started\n", processAgeMs());
+        std::printf("ready for the first scan on bare %lld ms after the process started\n",
+                    static_cast<long long>(processAgeMs().value_or(-1)));
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }, Qt::QueuedConnection);

@@ -3,14 +3,13 @@
 #include "modules/layout/local_only_network.h"
 #include "di/locator.h"
 
+#include "base/process_age.h"
 #include "services/local/logging_service.h"
 
-#include <QFile>
 #include <QJSEngine>
 #include <QQuickWindow>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <QQmlApplicationEngine>
 
 QuorvelScanner *QuorvelScanner::create(QQmlEngine *, QJSEngine *engine)
@@ -25,29 +24,6 @@ void QuorvelScanner::renewGlobalKey()
     ++_globalKey;
     Q_EMIT globalKeyChanged();
 }
-
-namespace {
-// How long this process has existed, from the kernel's record of its start (10 ms steps), so
-// the time before main() (loading the libraries) counts too.
-std::optional<qint64> processAgeMs()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The command name in brackets may hold spaces; the fields after it are plain numbers.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const long ticks = sysconf(_SC_CLK_TCK);
-    bool ok = false;
-    // starttime is field 22 of the line, the 20th after the command name.
-    const double startedAt = fields.value(19).toDouble(&ok) / double(ticks);
-    const double now = uptime.readAll().split(' ').value(0).toDouble();
-    if (!ok || ticks <= 0 || now <= 0)
-        return std::nullopt;
-    return qint64((now - startedAt) * 1000.0);
-}
-} // namespace
 
 void QuorvelScanner::reportReady(const QString &screen, QQuickWindow *window)
 {

@@ -1,4 +1,5 @@
 #include "reference_server.h"
+#include "stop_process.h"
 
 #include "platform/tls_trust.h"
 
@@ -11,12 +12,7 @@ ReferenceServer::ReferenceServer(int largeEventGuests)
 
 ReferenceServer::~ReferenceServer()
 {
-    if (_process.state() != QProcess::NotRunning) {
-        _process.terminate();
-        if (!_process.waitForFinished(5000))
-            _process.kill();
-        _process.waitForFinished(2000);
-    }
+    stopProcess(_process, 5000);
 }
 
 bool ReferenceServer::start()

@@ -1,4 +1,5 @@
 #include "private_cups.h"
+#include "stop_process.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -101,11 +102,7 @@ void PrivateCups::stop()
 {
     if (_process.state() == QProcess::NotRunning)
         return;
-    _process.terminate();
-    if (!_process.waitForFinished(10000)) {
-        _process.kill();
-        _process.waitForFinished();
-    }
+    stopProcess(_process);
     QFile::remove(socketPath());
 }
 

@@ -1,5 +1,6 @@
 #include "config/build_config.h"
 #include "platform/single_instance.h"
+#include "stop_process.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -120,16 +121,7 @@ public:
         _process.setProcessEnvironment(session.environment());
         _process.start(QStringLiteral(QUORVEL_STATION_BIN), arguments);
     }
-    ~Station()
-    {
-        if (_process.state() == QProcess::NotRunning)
-            return;
-        _process.terminate();
-        if (!_process.waitForFinished(10000)) {
-            _process.kill();
-            _process.waitForFinished();
-        }
-    }
+    ~Station() { stopProcess(_process); }
 
     bool isRunning() const { return _process.state() != QProcess::NotRunning; }
     // Waits with the event loop running, so the test's own bus objects keep answering.
@@ -302,10 +294,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(session.logCount(initLine), 1, patience);
         QTRY_COMPARE_WITH_TIMEOUT(session.logCount(QStringLiteral("a second start of the station cannot be detected")), 1, patience);
         QCOMPARE(station.state(), QProcess::Running);
-        station.terminate();
-        if (!station.waitForFinished(10000))
-            station.kill();
-        station.waitForFinished();
+        stopProcess(station);
     }
 };
 
