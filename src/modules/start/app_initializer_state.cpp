@@ -7,7 +7,13 @@
 #include "services/quorvel/localization_service.h"
 #include "services/quorvel/auth_service.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+namespace {
+// The attempt main started, until a start screen takes it over.
+QPointer<AppInitializerState> firstAttempt;
+} // namespace
 
 AppInitializerState::AppInitializerState(QObject *parent)
     : QObject(parent)
@@ -16,7 +22,34 @@ AppInitializerState::AppInitializerState(QObject *parent)
     , _store(getIt<KeyValueStore>())
     , _l10n(getIt<LocalizationService>())
 {
-    _initApp();
+    AppInitializerState *early = firstAttempt.data();
+    firstAttempt = nullptr;
+    if (early)
+        follow(early);
+    else
+        _initApp();
+}
+
+void AppInitializerState::beginFirstAttempt()
+{
+    firstAttempt = new AppInitializerState(QCoreApplication::instance());
+}
+
+void AppInitializerState::follow(AppInitializerState *early)
+{
+    _attempting = early->_attempting;
+    _state = early->_state;
+    if (!_attempting) {
+        early->deleteLater();
+        return;
+    }
+    connect(early, &AppInitializerState::stateChanged, this, [this, early] {
+        _attempting = false;
+        _state = early->_state;
+        early->deleteLater();
+        Q_EMIT attemptingChanged();
+        Q_EMIT stateChanged();
+    });
 }
 
 QCoro::Task<AppInitializerState::State> AppInitializerState::_initializeApp()
