@@ -13,6 +13,11 @@
 namespace {
 // The attempt main started, until a start screen takes it over.
 QPointer<AppInitializerState> firstAttempt;
+
+QCoro::Task<void> readStoredSignIn()
+{
+    co_await getIt<AuthService>().getAuthTokenFromLocalStorage();
+}
 } // namespace
 
 AppInitializerState::AppInitializerState(QObject *parent)
@@ -32,6 +37,9 @@ AppInitializerState::AppInitializerState(QObject *parent)
 
 void AppInitializerState::beginFirstAttempt()
 {
+    // The keyring's first answer takes longer than the server's; the token check asks for the same
+    // sign-in and gets this read's answer.
+    ::startDetached(QStringLiteral("AppInitializer"), QStringLiteral("beginFirstAttempt"), readStoredSignIn());
     firstAttempt = new AppInitializerState(QCoreApplication::instance());
 }
 
