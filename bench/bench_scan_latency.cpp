@@ -54,12 +54,15 @@ const QStringList guests{QStringLiteral("QV-SINGLE-0001"), QStringLiteral("QV-VI
 struct Figures
 {
     int roundTripMs = 0;
-    // From Enter to the result reaching the page (its sound starts and the last overlay drops).
+    // From Enter to the result reaching the page (its sound starts and the last overlay drops),
+    // without the proxy's own lateness.
     QList<double> answerMs;
     // From Enter to the result's overlay being set, after the page's fixed pause.
     QList<double> overlayMs;
     // The server's part of each scan (from the requests reaching it to its answers leaving).
     QList<double> serverMs;
+    // What the proxy took off each scan: its writes' lateness behind their due times.
+    QList<double> proxyLateMs;
     QList<double> warmUpMs;
     int connectionsAtStart = 0;
     int connectionsWhileScanning = 0;
@@ -185,6 +188,7 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int s
         answerNs.reset();
         overlayNs.reset();
         const auto serverBefore = proxy.serverTime();
+        const auto lateBefore = proxy.lateness();
         clock.start();
         QTest::keyClick(window, Qt::Key_Return);
         if (!waitUntil(page, &CheckInPageState::overlayChanged, [&] { return overlayNs.has_value(); }, 30000)) {
@@ -196,12 +200,15 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int s
             figures.failure = QStringLiteral("%1 was not checked in or out: %2").arg(code, page->view().failureMessage);
             break;
         }
+        // Every chunk of a scan is on its critical path: the proxy's lateness is all in the time.
+        const double lateMs = double((proxy.lateness() - lateBefore).count()) / 1e6;
         if (scan < warmUpScans) {
-            figures.warmUpMs.append(double(*answerNs) / 1e6);
+            figures.warmUpMs.append(double(*answerNs) / 1e6 - lateMs);
         } else {
-            figures.answerMs.append(double(*answerNs) / 1e6);
-            figures.overlayMs.append(double(*overlayNs) / 1e6);
+            figures.answerMs.append(double(*answerNs) / 1e6 - lateMs);
+            figures.overlayMs.append(double(*overlayNs) / 1e6 - lateMs);
             figures.serverMs.append(double((proxy.serverTime() - serverBefore).count()) / 1e6);
+            figures.proxyLateMs.append(lateMs);
         }
         pause(paceMs);
     }
@@ -291,6 +298,14 @@ int main(int argc, char **argv)
         warmUps << QStringLiteral("%1 ms at %2 ms").arg(times.join(QStringLiteral(" and ")), QString::number(run.roundTripMs));
     }
     std::printf("The first %d scans of each run, not counted: %s.\n", warmUpScans, qPrintable(warmUps.join(QStringLiteral(", "))));
+    QStringList lateness;
+    for (const Figures &run : runs)
+        lateness << QStringLiteral("%1 / %2 ms at %3 ms")
+                        .arg(median(run.proxyLateMs), 0, 'f', 2)
+                        .arg(*std::max_element(run.proxyLateMs.begin(), run.proxyLateMs.end()), 0, 'f', 2)
+                        .arg(run.roundTripMs);
+    std::printf("Taken off each scan: the proxy's writes behind their due times (median / max per scan): %s.\n",
+                qPrintable(lateness.join(QStringLiteral(", "))));
     if (withinLimits)
         std::printf("Verdict: within limits: median <= 2 x round trip + %.0f ms, one TLS connection per run to the one server.\n",
                     allowedOwnMs);

@@ -16,11 +16,12 @@ namespace {
 class Pipe : public QObject
 {
 public:
-    Pipe(QTcpSocket *to, const QElapsedTimer &clock, std::atomic<qint64> &bytes, QObject *parent)
+    Pipe(QTcpSocket *to, const QElapsedTimer &clock, std::atomic<qint64> &bytes, std::atomic<qint64> &lateNs, QObject *parent)
         : QObject(parent)
         , _to(to)
         , _clock(clock)
         , _bytes(bytes)
+        , _lateNs(lateNs)
     {
         _timer.setSingleShot(true);
         _timer.setTimerType(Qt::PreciseTimer);
@@ -52,6 +53,7 @@ public:
             }
             _to->write(chunk.data);
             _bytes += chunk.data.size();
+            _lateNs += now - chunk.dueNs;
             if (written)
                 written();
         }
@@ -82,6 +84,7 @@ private:
     QTcpSocket *_to;
     const QElapsedTimer &_clock;
     std::atomic<qint64> &_bytes;
+    std::atomic<qint64> &_lateNs;
     std::deque<Chunk> _queue;
     qint64 _lastDueNs = 0;
     QTimer _timer;
@@ -99,12 +102,13 @@ class DelayRelay : public QObject
 {
 public:
     DelayRelay(quint16 targetPort, const std::atomic<qint64> &halfTripNs, std::atomic<int> &accepted, std::atomic<qint64> &bytes,
-               std::atomic<qint64> &serverNs)
+               std::atomic<qint64> &serverNs, std::atomic<qint64> &lateNs)
         : _targetPort(targetPort)
         , _halfTripNs(halfTripNs)
         , _accepted(accepted)
         , _bytes(bytes)
         , _serverNs(serverNs)
+        , _lateNs(lateNs)
     {
     }
 
@@ -126,8 +130,8 @@ private:
             client->setParent(link);
             noDelay(client);
             auto *upstream = new QTcpSocket(link);
-            auto *up = new Pipe(upstream, _clock, _bytes, link);
-            auto *down = new Pipe(client, _clock, _bytes, link);
+            auto *up = new Pipe(upstream, _clock, _bytes, _lateNs, link);
+            auto *down = new Pipe(client, _clock, _bytes, _lateNs, link);
             // The first bytes leave only after the TCP handshake's round trip (SYN, SYN-ACK),
             // which the loopback connection to this relay did not pay.
             const qint64 openNs = _clock.nsecsElapsed() + 2 * _halfTripNs.load();
@@ -190,6 +194,7 @@ private:
     std::atomic<int> &_accepted;
     std::atomic<qint64> &_bytes;
     std::atomic<qint64> &_serverNs;
+    std::atomic<qint64> &_lateNs;
     QElapsedTimer _clock;
     QTcpServer *_server = nullptr;
 };
@@ -213,7 +218,7 @@ DelayProxy::~DelayProxy()
 
 bool DelayProxy::start()
 {
-    _relay = new DelayRelay(_targetPort, _halfTripNs, _accepted, _bytes, _serverNs);
+    _relay = new DelayRelay(_targetPort, _halfTripNs, _accepted, _bytes, _serverNs, _lateNs);
     _relay->moveToThread(&_thread);
     QObject::connect(&_thread, &QThread::finished, _relay, &QObject::deleteLater);
     _thread.start();

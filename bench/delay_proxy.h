@@ -39,6 +39,10 @@ public:
     // The server's time since the start: from the last bytes of a request passed on to the first
     // bytes of the answer, summed over all requests (TLS on the server's side included).
     std::chrono::nanoseconds serverTime() const { return std::chrono::nanoseconds(_serverNs.load()); }
+    // How much later than due the relay has written, summed over all chunks (a chunk written
+    // early, within half a millisecond, counts less than nothing). A busy machine may keep the
+    // relay's thread waiting; whoever times an exchange takes this off, as it is not the peers'.
+    std::chrono::nanoseconds lateness() const { return std::chrono::nanoseconds(_lateNs.load()); }
 
 private:
     QThread _thread;
@@ -49,4 +53,5 @@ private:
     std::atomic<int> _accepted{0};
     std::atomic<qint64> _bytes{0};
     std::atomic<qint64> _serverNs{0};
+    std::atomic<qint64> _lateNs{0};
 };
