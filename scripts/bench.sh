@@ -11,7 +11,7 @@
 #          reference server): SCANS scans per round trip (50 by default) on the real check-in page,
 #          offscreen, from Enter to the result; median, p90, max, the time beyond the two round
 #          trips and the TLS connections opened; exits non-zero beyond 2 x round trip + 15 ms or
-#          with more than one connection per run (bench_scan_latency).
+#          with other than one connection per run (bench_scan_latency).
 #   search  a large event's guest search (20,000 guests): the reference server's answer, reading,
 #          sorting, filling the list and the first frame of rows (bench_guest_search, Google
 #          Benchmark's table).
