@@ -1,18 +1,81 @@
 #!/usr/bin/env bash
 # Benchmarks, run on demand (never as tests, never in CI). Each prints its figures in one table.
-# Usage: scripts/bench.sh [start] [RUNS]
+# Usage: scripts/bench.sh BENCHMARK [COUNT]   (no argument: this list)
 #   start  process start until the door is ready for the first scan: the station (Release build,
 #          signed in, against the reference server on loopback) and, in the same run, a bare Qt
 #          Quick Controls window (bench_bare_window) under the same virtual display; RUNS starts of
 #          each (7 by default), interleaved, median, fastest and slowest, and the ratio of the
 #          medians. Both report the age of their process when their first frame with a focused
 #          field is shown (the kernel's start time, 10 ms steps), so library loading counts too.
+#   latency  a scan's time at round trips of 0, 50 and 100 ms (a delay proxy in front of the
+#          reference server): SCANS scans per round trip (50 by default) on the real check-in page,
+#          offscreen, from Enter to the result; median, p90, max, the time beyond the two round
+#          trips and the TLS connections opened; exits non-zero beyond 2 x round trip + 15 ms or
+#          with other than one connection per run (bench_scan_latency).
+#   search  a large event's guest search (20,000 guests): the reference server's answer, reading,
+#          sorting, filling the list and the first frame of rows (bench_guest_search, Google
+#          Benchmark's table).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD_DIR:-$root/build-release}
-what=${1:-start}
+what=${1:-}
 runs=${2:-7}
-[[ $what == start ]] || { echo "bench: unknown benchmark '$what' (known: start)" >&2; exit 2; }
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/bench.sh BENCHMARK [COUNT]
+  start [RUNS]     start until ready for the first scan, station against a bare window (7 runs)
+  latency [SCANS]  scan latency at round trips of 0, 50 and 100 ms, TLS connections (50 scans each)
+  search           a 20,000-guest event's search: server answer, reading, sorting, list, first frame
+EOF
+}
+if [[ $what == -h || $what == --help ]]; then
+  usage
+  exit 0
+fi
+[[ -n $what ]] || { usage >&2; exit 2; }
+
+# Scan latency by round trip: one process (the benchmark) with the station's page and HTTP
+# client, its delay proxy, and the reference server as its child.
+if [[ $what == latency ]]; then
+  scans=${2:-50}
+  "$root/scripts/install-deps.sh"
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+    -DQUORVEL_BUILD_SERVER=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target bench_scan_latency quorvel-server
+  # The station logs every scan to the console; that goes to a file, the table to the terminal.
+  console=$build/bench_scan_latency.console.txt
+  status=0
+  QT_QPA_PLATFORM=offscreen "$build/bin/bench_scan_latency" "$scans" 2>"$console" || status=$?
+  if ((status != 0)); then
+    grep -E '^round trip' "$console" >&2 || true
+    echo "bench: latency failed (status $status); the station's log: $console" >&2
+  fi
+  exit "$status"
+fi
+
+# The guest search of the large sample event, in Google Benchmark's own table.
+if [[ $what == search ]]; then
+  "$root/scripts/install-deps.sh"
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+    -DQUORVEL_BUILD_SERVER=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target bench_guest_search quorvel-server
+  console=$build/bench_guest_search.console.txt
+  echo
+  echo "Guest search of a 20,000-guest event, $(nproc) cores, offscreen, Release build"
+  status=0
+  QT_QPA_PLATFORM=offscreen "$build/bin/bench_guest_search" --benchmark_format=console 2>"$console" || status=$?
+  # The answer's size, from the benchmark's preparation.
+  grep -E '^answer:' "$console" || true
+  if ((status != 0)); then
+    echo "bench: search failed (status $status); its output: $console" >&2
+  fi
+  exit "$status"
+fi
+
+[[ $what == start ]] || { echo "bench: unknown benchmark '$what'" >&2; usage >&2; exit 2; }
 
 "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
