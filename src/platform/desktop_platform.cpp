@@ -11,6 +11,7 @@
 #include "platform/keychain_credential_store.h"
 #include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
+#include "platform/nfc_facility.h"
 #include "platform/portal_color_scheme_reader.h"
 #include "platform/push_token_source.h"
 #include "platform/settings_key_value_store.h"
@@ -28,4 +29,5 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<PushTokenSource>([] { return std::make_unique<DesktopPushTokenSource>(); });
     locator.registerLazySingleton<UrlOpener>([] { return std::make_unique<DesktopUrlOpener>(); });
     locator.registerLazySingleton<ColorSchemeReader>([] { return std::make_unique<PortalColorSchemeReader>(); });
+    locator.registerLazySingleton<NfcFacility>([] { return std::make_unique<NoNfcFacility>(); });
 }

@@ -36,7 +36,8 @@ public:
     // Whether a session could find cards now (the service answers and a reader is present).
     virtual QCoro::Task<bool> isAvailable() = 0;
     // Starts a session: the handler runs once for each card that comes to a reader, until the
-    // session is stopped. Starting replaces a session that is still open.
+    // session is stopped. Starting replaces a session that is still open. The card stays valid
+    // until the handler's task has finished, even when the session is stopped meanwhile.
     virtual void startSession(TagHandler handler) = 0;
     // Ends the open session, if any; a non-empty message is an error the facility may show.
     virtual void stopSession(const QString &errorMessage = {}) = 0;
@@ -44,4 +45,14 @@ public:
 Q_SIGNALS:
     // A reader came or went, or the service started or stopped: isAvailable may answer otherwise.
     void availabilityChanged();
+};
+
+// A device without an NFC facility: never available, sessions find nothing.
+class NoNfcFacility : public NfcFacility
+{
+public:
+    using NfcFacility::NfcFacility;
+    QCoro::Task<bool> isAvailable() override { co_return false; }
+    void startSession(TagHandler) override {}
+    void stopSession(const QString & = {}) override {}
 };

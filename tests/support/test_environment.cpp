@@ -14,6 +14,7 @@
 #include "recording_audio_player.h"
 #include "recording_url_opener.h"
 #include "recording_wake_lock.h"
+#include "fake_nfc_facility.h"
 #include "scripted_color_scheme_reader.h"
 #include "services/local/logging_service.h"
 
@@ -46,6 +47,7 @@ TestEnvironment::TestEnvironment(Http http)
     locator.registerSingleton<PushTokenSource>(std::make_unique<FixedPushTokenSource>());
     locator.registerSingleton<UrlOpener>(std::make_unique<RecordingUrlOpener>());
     locator.registerSingleton<ColorSchemeReader>(std::make_unique<ScriptedColorSchemeReader>());
+    locator.registerSingleton<NfcFacility>(std::make_unique<FakeNfcFacility>());
     if (http == Http::Fake)
         locator.registerSingleton<HttpClient>(std::make_unique<FakeHttpClient>());
     else if (http == Http::Network)
