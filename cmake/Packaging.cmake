@@ -37,8 +37,9 @@ qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtmultimedia
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
 fonts-roboto, fonts-material-design-icons-iconfont, libsecret-1-0, libqt6svg6, libxcursor1")
 # Without a Secret Service the sign-in lasts only for the run; without CUPS only the label
-# printer prints; Wayland sessions run it natively with the plugin, else through XWayland.
-set(CPACK_DEBIAN_CHECKIN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland")
+# printer prints; Wayland sessions run it natively with the plugin, else through XWayland;
+# without the web engine a guest's web page opens in the browser instead.
+set(CPACK_DEBIAN_CHECKIN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland, qml6-module-qtwebengine")
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_SUGGESTS "cups, quorvel-server")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME quorvel-server)

@@ -13,6 +13,7 @@ packages=(
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
   qml6-module-qtmultimedia qml6-module-qt-labs-platform
+  qml6-module-qtwebengine
   libqt6sql6-sqlite libsqlite3-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libzxing-dev
   libcups2-dev cups cups-client cups-bsd gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-roboto fonts-roboto-slab fonts-material-design-icons-iconfont xvfb xauth xdotool dbus dbus-x11 gnome-keyring libsecret-tools

@@ -64,8 +64,10 @@ echo "package check: the installed station's self-test passed"
 # Every library the station loaded, plugins and QML modules included, must come from a package
 # that quorvel-checkin's dependencies pull in; else a venue's machine without our build
 # dependencies would miss it.
+# The web engine is only recommended (the guest's web page goes to the browser without it), but
+# apt installs recommendations and the self-test opens that page, so its closure counts too.
 apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
-  --no-enhances quorvel-checkin 2>/dev/null | sed -n 's/^ *|\{0,1\}\(Pre\)\{0,1\}Depends: <\{0,1\}\([^ >]*\)>\{0,1\}$/\2/p; s/^\([^ ].*\)$/\1/p' \
+  --no-enhances quorvel-checkin qml6-module-qtwebengine 2>/dev/null | sed -n 's/^ *|\{0,1\}\(Pre\)\{0,1\}Depends: <\{0,1\}\([^ >]*\)>\{0,1\}$/\2/p; s/^\([^ ].*\)$/\1/p' \
   | sed 's/:amd64$//' | sort -u >"$scratch/closure"
 # Only the station's own process: the helpers it starts (D-Bus, GStreamer's plugin scanner) are
 # other packages' business.

@@ -26,6 +26,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <qcoro/qcorotask.h>
 
 Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
@@ -168,7 +169,7 @@ void serveLaterStarts(SingleInstance &instance, QQmlApplicationEngine &engine)
     });
 }
 
-QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QString unguarded)
+QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QString unguarded, bool webSandboxOff)
 {
     LoggingService &logging = getIt<LoggingService>();
     logging.deleteOutdatedLogs();
@@ -176,6 +177,8 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QStrin
     logging.info(QuorvelScanner::tag, QStringLiteral("main(): Init Logger!"));
     if (!unguarded.isEmpty())
         logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: ") + unguarded);
+    if (webSandboxOff)
+        logging.info(QuorvelScanner::tag, QStringLiteral("main(): running as root: the web engine runs without its sandbox"));
 
     if (!options.server.isEmpty())
         co_await storeServer(options.server, false);
@@ -203,6 +206,14 @@ int main(int argc, char *argv[])
     // 1. The user-interface binding.
     if (!checkDisplay(argc, argv))
         return 1;
+    // The guest's web page runs in Qt WebEngine (loaded only when such a page opens), which shares
+    // OpenGL contexts with the window; that must be set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium's sandbox refuses to start as root. Qt documents switching it off for that case;
+    // only then, and the log says so.
+    const bool webSandboxOff = geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    if (webSandboxOff)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qtDefaultHandler = qInstallMessageHandler(handleStartMessage);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtDefaultHandler);
@@ -268,7 +279,7 @@ int main(int argc, char *argv[])
         });
     }
     serveLaterStarts(instance, engine);
-    startDetached(QuorvelScanner::tag, QStringLiteral("main"), startUp(engine, options, unguarded), QStringLiteral("start-up failed"));
+    startDetached(QuorvelScanner::tag, QStringLiteral("main"), startUp(engine, options, unguarded, webSandboxOff), QStringLiteral("start-up failed"));
 
     if (options.selfTest) {
         QTimer::singleShot(1500, &app, [] {

@@ -36,7 +36,7 @@ const RouteRow routeTable[] = {
     {"/menu", "/MENU", "MenuPage.qml", "NAV.MORE", false, true, T::Fade},
     {"/search", "/SEARCH", "GuestSearchPage.qml", "SEARCH.PAGE_TITLE", false, true, T::Fade},
     {"/details", "Details", "GuestDetailsPage.qml", "DETAILS.TITLE", true, true, T::Fade},
-    {"/more", "More", "PlaceholderPage.qml", "DETAILS.WEB_TITLE", true, true, T::Fade},
+    {"/more", "More", "GuestWebDetailsPage.qml", "DETAILS.WEB_TITLE", true, true, T::Fade},
     {"/settings", "/SETTINGS", "SettingsPage.qml", "SETTINGS.TITLE", false, false, T::SlideUp},
     {"/search-event-selector", "/SearchEventSelector", "EventSelectorPage.qml", "EVENT.PAGE_TITLE", true, false, T::Fade},
     {"/settings-event-selector", "/SettingsEventSelector", "EventSelectorPage.qml", "EVENT.PAGE_TITLE", true, false, T::Fade},

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QTest::newRow("/details with text") << true << false << "/details" << text << "GuestDetailsPage.qml" << "/details" << true << "fade";
         QTest::newRow("/details without") << true << false << "/details" << none << "ErrorPage.qml" << "/error" << false << "fade";
         QTest::newRow("/details with a number") << true << false << "/details" << QVariant(42) << "ErrorPage.qml" << "/error" << false << "fade";
-        QTest::newRow("/more with text") << true << false << "/more" << text << "PlaceholderPage.qml" << "/more" << true << "fade";
+        QTest::newRow("/more with text") << true << false << "/more" << text << "GuestWebDetailsPage.qml" << "/more" << true << "fade";
         QTest::newRow("/more without") << true << false << "/more" << none << "ErrorPage.qml" << "/error" << false << "fade";
         QTest::newRow("/settings slides up") << true << false << "/settings" << none << "SettingsPage.qml" << "/settings" << false << "slideUp";
         QTest::newRow("/search-event-selector") << true << false << "/search-event-selector" << QVariant(QString()) << "EventSelectorPage.qml"

@@ -1,0 +1,89 @@
+#include "custom_web_view_state.h"
+
+#include "di/locator.h"
+#include "platform/url_opener.h"
+#include "services/local/navigation_service.h"
+#include "services/local/snackbar_service.h"
+#include "services/quorvel/localization_service.h"
+#include "states/theme_model.h"
+
+#include <QUrl>
+
+CustomWebViewState::CustomWebViewState(QObject *parent)
+    : QObject(parent)
+    , Loggable(QStringLiteral("CustomWebView"))
+{
+    log(QStringLiteral("initState()"));
+    _frameColor = getIt<ThemeModel>().config().accentColor;
+    initWebViewController();
+}
+
+CustomWebViewState::~CustomWebViewState()
+{
+    log(QStringLiteral("dispose()"));
+    _closed = true;
+}
+
+void CustomWebViewState::initWebViewController()
+{
+    log(QStringLiteral("initWebViewController()"));
+}
+
+void CustomWebViewState::setAddress(const QString &address)
+{
+    if (_address == address)
+        return;
+    _address = address;
+    Q_EMIT addressChanged();
+}
+
+void CustomWebViewState::loadFinished(bool succeeded, const QString &reason)
+{
+    if (!succeeded)
+        logError(QStringLiteral("loadFinished(): Error: ") + reason);
+    _loading = false;
+    _error = !succeeded;
+    Q_EMIT stateChanged();
+}
+
+void CustomWebViewState::setCanGoBack(bool canGoBack)
+{
+    if (_backButtonShown == canGoBack)
+        return;
+    _backButtonShown = canGoBack;
+    Q_EMIT stateChanged();
+}
+
+void CustomWebViewState::engineFailed(const QString &reason)
+{
+    if (_engineUnavailable)
+        return;
+    logError(QStringLiteral("initWebViewController(): Error: no web engine: ") + reason);
+    _engineUnavailable = true;
+    _loading = true;
+    Q_EMIT stateChanged();
+    if (_address.isEmpty())
+        return;
+    if (!getIt<UrlOpener>().openUrl(QUrl(_address))) {
+        logError(QStringLiteral("initWebViewController(): Error: the browser did not take the page either"));
+        return;
+    }
+    const QString translated = getIt<LocalizationService>().translate(openedOutsideKey);
+    getIt<SnackbarService>().showSnackBar(translated != openedOutsideKey ? translated : openedOutsideText);
+}
+
+void CustomWebViewState::reload()
+{
+    log(QStringLiteral("reload()"));
+    _error = false;
+    _loading = true;
+    Q_EMIT stateChanged();
+    if (!_engineUnavailable)
+        Q_EMIT reloadRequested();
+}
+
+void CustomWebViewState::onBackButtonPressed()
+{
+    log(QStringLiteral("onBackButtonPressed()"));
+    getIt<NavigationService>().navigateBack();
+}

@@ -1,0 +1,120 @@
+#include "di/locator.h"
+#include "modules/web/custom_web_view_state.h"
+#include "pages/guest_web_details_page.h"
+#include "qml_window.h"
+#include "memory_key_value_store.h"
+#include "recording_url_opener.h"
+#include "services/local/domain_service.h"
+#include "test_environment.h"
+#include "wait_task.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestWebDetails : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void guestPageAddress_data()
+    {
+        QTest::addColumn<QString>("visitorId");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("plain id") << "v-4711" << "https://guests.example/checkin/v-4711/guestAppLogin";
+        // An id is one path segment whatever it holds: it cannot lead elsewhere on the server.
+        QTest::newRow("slashes and dots") << "../admin?x=1#y" << "https://guests.example/checkin/..%2Fadmin%3Fx%3D1%23y/guestAppLogin";
+    }
+    void guestPageAddress()
+    {
+        QFETCH(QString, visitorId);
+        QFETCH(QString, address);
+        QCOMPARE(GuestWebDetailsPageState::guestPageAddress(QStringLiteral("https://guests.example/"), visitorId), address);
+    }
+
+    // The address is built from the stored server once the page is complete.
+    void pageBuildsItsAddress()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        env.store().setString(QStringLiteral("current_domain"), QStringLiteral("https://guests.example/"));
+        GuestWebDetailsPageState page;
+        page.setVisitorId(QStringLiteral("v-1"));
+        QCOMPARE(page.address(), QString());
+        page.componentComplete();
+        QTRY_COMPARE(page.address(), QStringLiteral("https://guests.example/checkin/v-1/guestAppLogin"));
+        page.setVisitorId(QStringLiteral("v-2"));
+        QCOMPARE(page.visitorId(), QStringLiteral("v-1"));
+    }
+
+    // loading → loaded or failed; failed → reload → loading, and the engine is asked again.
+    void loadingFailingAndReloading()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        CustomWebViewState web;
+        QSignalSpy reloads(&web, &CustomWebViewState::reloadRequested);
+        QVERIFY(web.loading());
+        QVERIFY(!web.error());
+        web.loadFinished(false, QStringLiteral("net::ERR_CERT_AUTHORITY_INVALID"));
+        QVERIFY(!web.loading());
+        QVERIFY(web.error());
+        web.reload();
+        QVERIFY(web.loading());
+        QVERIFY(!web.error());
+        QCOMPARE(reloads.count(), 1);
+        web.loadFinished(true);
+        QVERIFY(!web.loading());
+        QVERIFY(!web.error());
+        QVERIFY(!web.backButtonShown());
+        web.setCanGoBack(true);
+        QVERIFY(web.backButtonShown());
+    }
+
+    // No web engine here: the page goes to the system's browser with a notice, and the view stays
+    // in its loading state; a reload asks no engine.
+    void withoutAWebEngine()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        CustomWebViewState web;
+        QSignalSpy reloads(&web, &CustomWebViewState::reloadRequested);
+        web.setAddress(QStringLiteral("https://guests.example/checkin/v-1/guestAppLogin"));
+        web.engineFailed(QStringLiteral("module QtWebEngine is not installed"));
+        web.engineFailed(QStringLiteral("again"));
+        QVERIFY(web.engineUnavailable());
+        QVERIFY(web.loading());
+        auto &opener = static_cast<RecordingUrlOpener &>(getIt<UrlOpener>());
+        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(opener.opened.first(), QUrl(web.address()));
+        web.reload();
+        QCOMPARE(reloads.count(), 0);
+    }
+
+    // The view as it is wired: a web engine that cannot be loaded (its module missing) sends the
+    // page to the browser, and the view keeps showing its loading indicator.
+    void viewFallsBackWhenTheEngineCannotLoad()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        QmlWindow window("import QtQuick\n"
+                         "import QuorvelCheckin\n"
+                         "Window {\n"
+                         "    width: 480; height: 640; visible: true\n"
+                         "    CustomWebView {\n"
+                         "        anchors.fill: parent\n"
+                         "        address: \"https://guests.example/checkin/v-1/guestAppLogin\"\n"
+                         "        engineSource: \"qrc:/QuorvelCheckin/NoSuchEngine.qml\"\n"
+                         "    }\n"
+                         "}\n");
+        QVERIFY(window.window);
+        auto &opener = static_cast<RecordingUrlOpener &>(getIt<UrlOpener>());
+        QTRY_COMPARE(opener.opened.size(), 1);
+        QCOMPARE(opener.opened.first(), QUrl(QStringLiteral("https://guests.example/checkin/v-1/guestAppLogin")));
+        QQuickItem *loading = window.findDeep("webLoading");
+        QVERIFY(loading && loading->isVisible());
+        QQuickItem *error = window.findDeep("webError");
+        QVERIFY(error && !error->isVisible());
+    }
+};
+
+QTEST_MAIN(TestWebDetails)
+#include "tst_web_details.moc"
