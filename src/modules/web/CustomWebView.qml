@@ -19,9 +19,12 @@ Rectangle {
         address: root.address
     }
 
-    Item {
+    // A desktop window has no insets, so the frame colour would fill everything; the page's own
+    // background keeps the error text and the green reload button readable on it.
+    Rectangle {
         id: safeArea
         anchors.fill: parent
+        color: Theme.palette.background
 
         Label {
             objectName: "webLoadingText"
