@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
 # Benchmarks, run on demand (never as tests, never in CI). Each prints its figures in one table.
-# Usage: scripts/bench.sh [start] [RUNS]
+# Usage: scripts/bench.sh [start] [RUNS] | scripts/bench.sh soak [SCANS]
 #   start  process start until the door is ready for the first scan: the station (Release build,
 #          signed in, against the reference server on loopback) and, in the same run, a bare Qt
 #          Quick Controls window (bench_bare_window) under the same virtual display; RUNS starts of
 #          each (7 by default), interleaved, median, fastest and slowest, and the ratio of the
 #          medians. Both report the age of their process when their first frame with a focused
 #          field is shown (the kernel's start time, 10 ms steps), so library loading counts too.
+#   soak   a day at the door: SCANS scans in a row (10000 by default; fewer for a quick check) on
+#          the real check-in page, offscreen, against the reference server; resident memory,
+#          descriptors, sockets, the log's growth per scan and the latency at the start and the
+#          end, in one table; exits non-zero when memory or descriptors grow (bench_scan_soak).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD_DIR:-$root/build-release}
 what=${1:-start}
 runs=${2:-7}
-[[ $what == start ]] || { echo "bench: unknown benchmark '$what' (known: start)" >&2; exit 2; }
+
+if [[ $what == soak ]]; then
+  scans=${2:-10000}
+  "$root/scripts/install-deps.sh"
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+    -DQUORVEL_BUILD_SERVER=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target bench_scan_soak quorvel-server
+  # The benchmark starts its own reference server and keeps its files in temporary folders. The
+  # station's console log (as long as its log file) goes to a file beside the build.
+  console=$build/bench_scan_soak.console.txt
+  echo "bench: the station's console log goes to $console" >&2
+  QT_QPA_PLATFORM=offscreen QUORVEL_SOAK_CONSOLE=$console exec "$build/bin/bench_scan_soak" "$scans"
+fi
+[[ $what == start ]] || { echo "bench: unknown benchmark '$what' (known: start, soak)" >&2; exit 2; }
 
 "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
