@@ -636,8 +636,10 @@ int main(int argc, char **argv)
         const double minutes = double(clock.elapsed()) / 60000.0;
 
         const std::vector<Point> &points = soak.points();
-        // The baseline is a tenth of the way in (1,000 of 10,000 scans): caches and pools are warm.
-        const Point &base = *std::find_if(points.begin(), points.end(), [&](const Point &p) { return p.scans >= std::max(1, scans / 10); });
+        // The baseline is a tenth of the way in (1,000 of 10,000 scans), and never before the
+        // hundredth scan: by then caches, pools and the connection are warm.
+        const int baseScans = std::max(scans / 10, std::min(100, scans));
+        const Point &base = *std::find_if(points.begin(), points.end(), [&](const Point &p) { return p.scans >= baseScans; });
         const Point &last = points.back();
         std::fprintf(report, "\nScan soak: %d scans in %.1f min, %ld cores, %s, Release build\n\n", scans, minutes, sysconf(_SC_NPROCESSORS_ONLN),
                     qgetenv("QT_QPA_PLATFORM").constData());
