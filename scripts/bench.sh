@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Benchmarks, run on demand (never as tests, never in CI). Each prints its figures in one table.
-# Usage: scripts/bench.sh [start] [RUNS] | scripts/bench.sh soak [SCANS]
+# Usage: scripts/bench.sh BENCHMARK [COUNT]   (no argument: this list)
 #   start  process start until the door is ready for the first scan: the station (Release build,
 #          signed in, against the reference server on loopback) and, in the same run, a bare Qt
 #          Quick Controls window (bench_bare_window) under the same virtual display; RUNS starts of
 #          each (7 by default), interleaved, median, fastest and slowest, and the ratio of the
 #          medians. Both report the age of their process when their first frame with a focused
 #          field is shown (the kernel's start time, 10 ms steps), so library loading counts too.
+#   latency  a scan's time at round trips of 0, 50 and 100 ms (a delay proxy in front of the
+#          reference server): SCANS scans per round trip (50 by default) on the real check-in page,
+#          offscreen, from Enter to the result; median, p90, max, the time beyond the two round
+#          trips and the TLS connections opened; exits non-zero beyond 2 x round trip + 15 ms or
+#          with other than one connection per run (bench_scan_latency).
+#   search  a large event's guest search (20,000 guests): the reference server's answer, reading,
+#          sorting, filling the list and the first frame of rows (bench_guest_search, Google
+#          Benchmark's table).
 #   soak   a day at the door: SCANS scans in a row (10000 by default; fewer for a quick check) on
 #          the real check-in page, offscreen, against the reference server; resident memory,
 #          descriptors, sockets, the log's growth per scan and the latency at the start and the
@@ -14,9 +22,66 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD_DIR:-$root/build-release}
-what=${1:-start}
+what=${1:-}
 runs=${2:-7}
 
+usage() {
+  cat <<'EOF'
+Usage: scripts/bench.sh BENCHMARK [COUNT]
+  start [RUNS]     start until ready for the first scan, station against a bare window (7 runs)
+  latency [SCANS]  scan latency at round trips of 0, 50 and 100 ms, TLS connections (50 scans each)
+  search           a 20,000-guest event's search: server answer, reading, sorting, list, first frame
+  soak [SCANS]     a day of scans in a row: memory, descriptors, sockets, log, latency (10000 scans)
+EOF
+}
+if [[ $what == -h || $what == --help ]]; then
+  usage
+  exit 0
+fi
+[[ -n $what ]] || { usage >&2; exit 2; }
+
+# Scan latency by round trip: one process (the benchmark) with the station's page and HTTP
+# client, its delay proxy, and the reference server as its child.
+if [[ $what == latency ]]; then
+  scans=${2:-50}
+  "$root/scripts/install-deps.sh"
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+    -DQUORVEL_BUILD_SERVER=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target bench_scan_latency quorvel-server
+  # The station logs every scan to the console; that goes to a file, the table to the terminal.
+  console=$build/bench_scan_latency.console.txt
+  status=0
+  QT_QPA_PLATFORM=offscreen "$build/bin/bench_scan_latency" "$scans" 2>"$console" || status=$?
+  if ((status != 0)); then
+    grep -E '^round trip' "$console" >&2 || true
+    echo "bench: latency failed (status $status); the station's log: $console" >&2
+  fi
+  exit "$status"
+fi
+
+# The guest search of the large sample event, in Google Benchmark's own table.
+if [[ $what == search ]]; then
+  "$root/scripts/install-deps.sh"
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+    -DQUORVEL_BUILD_SERVER=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target bench_guest_search quorvel-server
+  console=$build/bench_guest_search.console.txt
+  echo
+  echo "Guest search of a 20,000-guest event, $(nproc) cores, offscreen, Release build"
+  status=0
+  QT_QPA_PLATFORM=offscreen "$build/bin/bench_guest_search" --benchmark_format=console 2>"$console" || status=$?
+  # The answer's size, from the benchmark's preparation.
+  grep -E '^answer:' "$console" || true
+  if ((status != 0)); then
+    echo "bench: search failed (status $status); its output: $console" >&2
+  fi
+  exit "$status"
+fi
+
+# A day at the door: the benchmark starts its own reference server and keeps its files in
+# temporary folders.
 if [[ $what == soak ]]; then
   scans=${2:-10000}
   "$root/scripts/install-deps.sh"
@@ -24,13 +89,13 @@ if [[ $what == soak ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
     -DQUORVEL_BUILD_SERVER=ON >/dev/null
   cmake --build "$build" --parallel "$(nproc)" --target bench_scan_soak quorvel-server
-  # The benchmark starts its own reference server and keeps its files in temporary folders. The
-  # station's console log (as long as its log file) goes to a file beside the build.
+  # The station's console log (as long as its log file) goes to a file beside the build.
   console=$build/bench_scan_soak.console.txt
   echo "bench: the station's console log goes to $console" >&2
   QT_QPA_PLATFORM=offscreen QUORVEL_SOAK_CONSOLE=$console exec "$build/bin/bench_scan_soak" "$scans"
 fi
-[[ $what == start ]] || { echo "bench: unknown benchmark '$what' (known: start, soak)" >&2; exit 2; }
+
+[[ $what == start ]] || { echo "bench: unknown benchmark '$what'" >&2; usage >&2; exit 2; }
 
 "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1

@@ -1,5 +1,6 @@
 #include "config/build_config.h"
 #include "di/locator.h"
+#include "modules/start/app_initializer_state.h"
 #include "platform/desktop_platform.h"
 #include "platform/settings_key_value_store.h"
 #include "platform/single_instance.h"
@@ -180,6 +181,8 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QStrin
         co_await storeServer(options.server, false);
 
     co_await allowPortraitOnly();
+    // The server answers while the window is built rather than after.
+    AppInitializerState::beginFirstAttempt();
     if (!loadBundledFonts())
         logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: the bundled fonts could not be loaded"));
     if (!QuorvelScanner::load(engine)) {

@@ -4,6 +4,7 @@
 #include "di/locator.h"
 
 #include "base/process_age.h"
+#include "services/hardware/feedback_service.h"
 #include "services/local/logging_service.h"
 
 #include <QJSEngine>
@@ -41,6 +42,8 @@ void QuorvelScanner::reportReady(const QString &screen, QQuickWindow *window)
         getIt<LoggingService>().info(tag, QStringLiteral("main(): ready for the first scan on ") + screen + QLatin1Char(' ')
                                               + (age ? QString::number(*age) : QStringLiteral("?"))
                                               + QStringLiteral(" ms after the process started"));
+        // The scan sounds load now that the door is on screen, not while it is being built.
+        getIt<FeedbackService>();
     }, Qt::QueuedConnection);
     window->update();
 }

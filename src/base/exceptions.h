@@ -30,6 +30,14 @@ public:
     QString text() const override { return QStringLiteral("Exception: ") + message(); }
 };
 
+// A card reader or card refused, went away or answered what no card of its kind answers.
+class NfcException : public QuorvelError
+{
+public:
+    using QuorvelError::QuorvelError;
+    QString text() const override { return QStringLiteral("NfcException: ") + message(); }
+};
+
 // The server could not be reached, the connection broke, or no answer came in time.
 class NetworkException : public QuorvelError
 {

@@ -54,6 +54,16 @@ Page {
         submitAction: function(text) { kiosk.submit(text) }
     }
 
+    // A station locked as a kiosk starts here: the first time the field holds the keyboard, the
+    // door is ready, as on the check-in page.
+    Connections {
+        target: scannerField.field
+        function onActiveFocusChanged() {
+            if (scannerField.field.activeFocus)
+                QuorvelScanner.reportReady("/kiosk", page.Window.window)
+        }
+    }
+
     CameraPositionOverlay {
         anchors.fill: parent
     }

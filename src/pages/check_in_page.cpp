@@ -18,6 +18,11 @@
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
+FeedbackService &CheckInPageState::feedback()
+{
+    return getIt<FeedbackService>();
+}
+
 CheckInPageState::CheckInPageState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("CheckInPage"))
@@ -28,7 +33,6 @@ CheckInPageState::CheckInPageState(QObject *parent)
     , _snackbar(getIt<SnackbarService>())
     , _domains(getIt<DomainService>())
     , _print(getIt<DocumentPrinter>())
-    , _feedback(getIt<FeedbackService>())
     , _l10n(getIt<LocalizationService>())
     , _wakeLock(getIt<WakeLock>())
     , _detections(new DetectionStream(this))
@@ -183,7 +187,7 @@ QCoro::Task<void> CheckInPageState::showSuccess(ScanResult result)
 {
     QPointer<CheckInPageState> self(this);
     log(QStringLiteral("showSuccess()"));
-    _feedback.playSuccess();
+    feedback().playSuccess();
     setOverlay(ScannerOverlay::Kind::None);
     setAgreements({});
     setSuccessGreen(false);
@@ -213,7 +217,7 @@ QCoro::Task<void> CheckInPageState::showFailure(ScanResult result)
 {
     QPointer<CheckInPageState> self(this);
     log(QStringLiteral("showFailure()"));
-    _feedback.playError();
+    feedback().playError();
     setOverlay(ScannerOverlay::Kind::None);
     setAgreements({});
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
@@ -227,7 +231,7 @@ QCoro::Task<void> CheckInPageState::showAgreements(ScanResult result, QString co
 {
     QPointer<CheckInPageState> self(this);
     log(QStringLiteral("showAgreements()"));
-    _feedback.playError();
+    feedback().playError();
     setOverlay(ScannerOverlay::Kind::None);
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
     if (!self)

@@ -100,6 +100,9 @@ Q_SIGNALS:
     void focusRequested();
 
 private:
+    // Resolved at the first result, not with the page: the sounds load after the page's first
+    // frame (QuorvelScanner::reportReady) or, at the latest, for the first scan.
+    static FeedbackService &feedback();
     // The second half of a success: back to the neutral fill after the green time.
     QCoro::Task<void> endSuccessGreen(quint64 generation);
     void setOverlay(ScannerOverlay::Kind overlay);
@@ -116,7 +119,6 @@ private:
     SnackbarService &_snackbar;
     DomainService &_domains;
     DocumentPrinter &_print;
-    FeedbackService &_feedback;
     LocalizationService &_l10n;
     WakeLock &_wakeLock;
     DetectionStream *_detections;

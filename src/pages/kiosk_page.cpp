@@ -19,6 +19,11 @@
 #include <QPointer>
 #include <qcoro/qcorotimer.h>
 
+FeedbackService &KioskPageState::feedback()
+{
+    return getIt<FeedbackService>();
+}
+
 KioskPageState::KioskPageState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("KioskScannerPage"))
@@ -29,7 +34,6 @@ KioskPageState::KioskPageState(QObject *parent)
     , _snackbar(getIt<SnackbarService>())
     , _domains(getIt<DomainService>())
     , _print(getIt<DocumentPrinter>())
-    , _feedback(getIt<FeedbackService>())
     , _l10n(getIt<LocalizationService>())
     , _wakeLock(getIt<WakeLock>())
     , _kiosk(getIt<KioskModel>())
@@ -219,7 +223,7 @@ QCoro::Task<void> KioskPageState::showSuccess(ScanResult result)
 {
     QPointer<KioskPageState> self(this);
     log(QStringLiteral("showSuccess()"));
-    _feedback.playSuccess();
+    feedback().playSuccess();
     const quint64 card = beginCard();
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
     if (!self)
@@ -240,7 +244,7 @@ QCoro::Task<void> KioskPageState::showFailure(ScanResult result)
 {
     QPointer<KioskPageState> self(this);
     log(QStringLiteral("showFailure()"));
-    _feedback.playError();
+    feedback().playError();
     const quint64 card = beginCard();
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
     if (!self || card != _card)
@@ -255,7 +259,7 @@ QCoro::Task<void> KioskPageState::showAgreements(ScanResult result, QString code
 {
     QPointer<KioskPageState> self(this);
     log(QStringLiteral("showAgreements()"));
-    _feedback.playError();
+    feedback().playError();
     const quint64 card = beginCard();
     co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
     if (!self || card != _card)

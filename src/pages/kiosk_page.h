@@ -107,6 +107,9 @@ Q_SIGNALS:
     void unlockSheetDone();
 
 private:
+    // Resolved at the first result, not with the page: the sounds load after the page's first
+    // frame (QuorvelScanner::reportReady) or, at the latest, for the first scan.
+    static FeedbackService &feedback();
     // Starts a card: the shown one collapses; returns the card's number.
     quint64 beginCard();
     // Waits, then returns to the waiting card unless a newer card or a reset came meanwhile.
@@ -126,7 +129,6 @@ private:
     SnackbarService &_snackbar;
     DomainService &_domains;
     DocumentPrinter &_print;
-    FeedbackService &_feedback;
     LocalizationService &_l10n;
     WakeLock &_wakeLock;
     KioskModel &_kiosk;

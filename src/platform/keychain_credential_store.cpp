@@ -59,20 +59,25 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
         co_return *it;
     if (!_persistent)
         co_return std::nullopt;
+    if (_reading.contains(key)) {
+        while (_reading.contains(key))
+            co_await qCoro(this, &KeychainCredentialStore::readSettled);
+        co_return _known.value(key, std::nullopt);
+    }
 
+    _reading.insert(key);
     auto *job = new QKeychain::ReadPasswordJob(_serviceName);
     job->setKey(key);
     const JobOutcome outcome = co_await runJob(job, _answerTime);
-    if (outcome.error == QKeychain::NoError) {
+    _reading.remove(key);
+    // A value written or removed meanwhile (while this read was waiting) is newer than the answer.
+    if (outcome.error == QKeychain::NoError && !_known.contains(key))
         _known.insert(key, outcome.value);
-        co_return outcome.value;
-    }
-    if (outcome.error == QKeychain::EntryNotFound) {
+    else if (outcome.error == QKeychain::EntryNotFound && !_known.contains(key))
         _known.insert(key, std::nullopt);
-        co_return std::nullopt;
-    }
-    fallBackToMemory(QStringLiteral("read"), outcome.errorString);
-    // A value written meanwhile (while this read was waiting) wins over "absent".
+    else if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        fallBackToMemory(QStringLiteral("read"), outcome.errorString);
+    Q_EMIT readSettled();
     co_return _known.value(key, std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 #include "credential_store.h"
 
 #include <QHash>
+#include <QSet>
 #include <chrono>
 
 // Secret Service (over D-Bus) through QtKeychain, asynchronous throughout: no nested event loops.
@@ -26,6 +27,10 @@ public:
     QCoro::Task<void> remove(QString key) override;
     bool isPersistent() const override { return _persistent; }
 
+Q_SIGNALS:
+    // A read that others may be waiting for has its answer (in _known).
+    void readSettled();
+
 private:
     void fallBackToMemory(const QString &operation, const QString &reason);
 
@@ -34,4 +39,7 @@ private:
     bool _persistent = true;
     // key -> value; an empty optional records a key known to be absent.
     QHash<QString, std::optional<QString>> _known;
+    // Keys whose read is on its way: a second read of one waits for that answer instead of asking
+    // again (the start reads the sign-in early, while the window is built).
+    QSet<QString> _reading;
 };

@@ -101,7 +101,7 @@ QCoro::Task<HttpResponse> NetworkHttpClient::sendOnce(const HttpRequest &request
         throw NetworkException(QStringLiteral("Invalid address: ") + request.url);
 
     // The request copies the default TLS configuration: the start's trusted roots must be in it.
-    awaitTrustedRoots();
+    co_await trustedRootsLoaded();
     QNetworkRequest networkRequest(url);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 // Adds the PEM certificates to the process-wide default TLS configuration, on top of the
 // system's roots, so every HTTPS connection made afterwards trusts them too. Returns the number
@@ -19,6 +20,10 @@ int addTrustedRootCertificatesSoon(const QByteArray &pem, const QString &origin)
 int addTrustedRootCertificateFileSoon(const QString &path);
 
 // Completes what the two functions above started, waiting for the worker if it is still busy;
-// returns at once when nothing is pending. The HTTP client calls it before every request, on the
-// thread that owns the requests.
+// returns at once when nothing is pending. Called on the thread that owns the requests.
 void awaitTrustedRoots();
+
+// The same without blocking that thread: resumes once the worker has finished. The HTTP client
+// awaits it before every request, so a request made early in the start (while the window is
+// still being built) does not hold up the user interface.
+QCoro::Task<void> trustedRootsLoaded();

@@ -7,7 +7,18 @@
 #include "services/quorvel/localization_service.h"
 #include "services/quorvel/auth_service.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+namespace {
+// The attempt main started, until a start screen takes it over.
+QPointer<AppInitializerState> firstAttempt;
+
+QCoro::Task<void> readStoredSignIn()
+{
+    co_await getIt<AuthService>().getAuthTokenFromLocalStorage();
+}
+} // namespace
 
 AppInitializerState::AppInitializerState(QObject *parent)
     : QObject(parent)
@@ -16,7 +27,37 @@ AppInitializerState::AppInitializerState(QObject *parent)
     , _store(getIt<KeyValueStore>())
     , _l10n(getIt<LocalizationService>())
 {
-    _initApp();
+    AppInitializerState *early = firstAttempt.data();
+    firstAttempt = nullptr;
+    if (early)
+        follow(early);
+    else
+        _initApp();
+}
+
+void AppInitializerState::beginFirstAttempt()
+{
+    // The keyring's first answer takes longer than the server's; the token check asks for the same
+    // sign-in and gets this read's answer.
+    ::startDetached(QStringLiteral("AppInitializer"), QStringLiteral("beginFirstAttempt"), readStoredSignIn());
+    firstAttempt = new AppInitializerState(QCoreApplication::instance());
+}
+
+void AppInitializerState::follow(AppInitializerState *early)
+{
+    _attempting = early->_attempting;
+    _state = early->_state;
+    if (!_attempting) {
+        early->deleteLater();
+        return;
+    }
+    connect(early, &AppInitializerState::stateChanged, this, [this, early] {
+        _attempting = false;
+        _state = early->_state;
+        early->deleteLater();
+        Q_EMIT attemptingChanged();
+        Q_EMIT stateChanged();
+    });
 }
 
 QCoro::Task<AppInitializerState::State> AppInitializerState::_initializeApp()

@@ -24,6 +24,11 @@ public:
 
     explicit AppInitializerState(QObject *parent = nullptr);
 
+    // Starts the first attempt before the user interface is loaded (main calls it), so the server
+    // and the stored sign-in are checked while the window is being built; the start screen that
+    // the interface creates next takes that attempt over instead of starting its own.
+    static void beginFirstAttempt();
+
     State state() const { return _state; }
     bool attempting() const { return _attempting; }
 
@@ -38,6 +43,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> _initApp();
+    void follow(AppInitializerState *early);
 
     AuthService &_auth;
     KeyValueStore &_store;

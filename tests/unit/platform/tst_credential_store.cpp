@@ -70,6 +70,37 @@ private Q_SLOTS:
         QVERIFY(!anyFileContains(env.path(), "token-ä-1"));
     }
 
+    // Reads of one key that overlap (the start reads the sign-in early, the server check again)
+    // share one keyring answer; a value written while a read is on its way is newer than that
+    // read's answer, and a removal likewise.
+    void overlappingReadsShareOneAnswer()
+    {
+        TestEnvironment env;
+        const QString service = uniqueService();
+        const QString key = QStringLiteral("access_token");
+        KeychainCredentialStore seed(service);
+        REQUIRE_KEYRING(seed)
+        waitTask(seed.write(key, QStringLiteral("stored")));
+
+        KeychainCredentialStore store(service);
+        QSignalSpy settled(&store, &KeychainCredentialStore::readSettled);
+        QCoro::Task<std::optional<QString>> first = store.read(key);
+        QCoro::Task<std::optional<QString>> second = store.read(key);
+        QCOMPARE(waitTask(std::move(second)), QStringLiteral("stored"));
+        QCOMPARE(waitTask(std::move(first)), QStringLiteral("stored"));
+        QCOMPARE(settled.count(), 1);
+
+        KeychainCredentialStore writer(service);
+        QCoro::Task<std::optional<QString>> reading = writer.read(key);
+        waitTask(writer.write(key, QStringLiteral("newer")));
+        QCOMPARE(waitTask(std::move(reading)), QStringLiteral("newer"));
+
+        KeychainCredentialStore remover(service);
+        QCoro::Task<std::optional<QString>> stale = remover.read(key);
+        waitTask(remover.remove(key));
+        QCOMPARE(waitTask(std::move(stale)), std::optional<QString>());
+    }
+
     void secretsMoveOutOfTheSettingsFile()
     {
         TestEnvironment env;

@@ -8,6 +8,7 @@
 #include "test_environment.h"
 #include "wait_task.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -69,6 +70,30 @@ private Q_SLOTS:
         AppInitializerState start;
         QTRY_COMPARE(start.state(), State::Ready);
         QVERIFY(station.authTargets().contains(QStringLiteral("POST auth/oauth/token")));
+    }
+
+    // main starts the first attempt before the window exists; the start screen created later
+    // shows that attempt's outcome and does not ask the server a second time.
+    void takesOverTheAttemptStartedAtLaunch()
+    {
+        StartStation station;
+        station.storeToken();
+        station.server.on("GET", QStringLiteral("auth"), FakeResponse::json(200, "{}"));
+        station.server.on("GET", QStringLiteral("auth/accounts"), FakeResponse::json(200, "[]"));
+        AppInitializerState::beginFirstAttempt();
+        AppInitializerState start;
+        QCOMPARE(start.state(), State::Checking);
+        QVERIFY(start.attempting());
+        QSignalSpy changes(&start, &AppInitializerState::stateChanged);
+        QTRY_COMPARE(start.state(), State::Ready);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!start.attempting());
+        QCOMPARE(station.authTargets(), (QStringList{QStringLiteral("GET auth"), QStringLiteral("GET auth/accounts")}));
+
+        // Only the first screen takes it over; "Try again" and later screens run their own.
+        AppInitializerState later;
+        QTRY_COMPARE(later.state(), State::Ready);
+        QCOMPARE(station.authTargets().count(QStringLiteral("GET auth")), 2);
     }
 
     void offlineThenTryAgain_data()
