@@ -15,6 +15,10 @@
 #   search  a large event's guest search (20,000 guests): the reference server's answer, reading,
 #          sorting, filling the list and the first frame of rows (bench_guest_search, Google
 #          Benchmark's table).
+#   soak   a day at the door: SCANS scans in a row (10000 by default; fewer for a quick check) on
+#          the real check-in page, offscreen, against the reference server; resident memory,
+#          descriptors, sockets, the log's growth per scan and the latency at the start and the
+#          end, in one table; exits non-zero when memory or descriptors grow (bench_scan_soak).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD_DIR:-$root/build-release}
@@ -27,6 +31,7 @@ Usage: scripts/bench.sh BENCHMARK [COUNT]
   start [RUNS]     start until ready for the first scan, station against a bare window (7 runs)
   latency [SCANS]  scan latency at round trips of 0, 50 and 100 ms, TLS connections (50 scans each)
   search           a 20,000-guest event's search: server answer, reading, sorting, list, first frame
+  soak [SCANS]     a day of scans in a row: memory, descriptors, sockets, log, latency (10000 scans)
 EOF
 }
 if [[ $what == -h || $what == --help ]]; then
@@ -73,6 +78,21 @@ if [[ $what == search ]]; then
     echo "bench: search failed (status $status); its output: $console" >&2
   fi
   exit "$status"
+fi
+
+# A day at the door: the benchmark starts its own reference server and keeps its files in
+# temporary folders.
+if [[ $what == soak ]]; then
+  scans=${2:-10000}
+  "$root/scripts/install-deps.sh"
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+    -DQUORVEL_BUILD_SERVER=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target bench_scan_soak quorvel-server
+  # The station's console log (as long as its log file) goes to a file beside the build.
+  console=$build/bench_scan_soak.console.txt
+  echo "bench: the station's console log goes to $console" >&2
+  QT_QPA_PLATFORM=offscreen QUORVEL_SOAK_CONSOLE=$console exec "$build/bin/bench_scan_soak" "$scans"
 fi
 
 [[ $what == start ]] || { echo "bench: unknown benchmark '$what'" >&2; usage >&2; exit 2; }

@@ -5,8 +5,9 @@
 
 #include <QDeadlineTimer>
 
-ReferenceServer::ReferenceServer(int largeEventGuests)
+ReferenceServer::ReferenceServer(int largeEventGuests, QStringList extraArguments)
     : _largeEventGuests(largeEventGuests)
+    , _extraArguments(std::move(extraArguments))
 {
 }
 
@@ -20,6 +21,7 @@ bool ReferenceServer::start()
     _process.setProgram(QStringLiteral(QUORVEL_SERVER_BIN));
     _process.setArguments({QStringLiteral("--data"), _data.path(), QStringLiteral("--port"), QStringLiteral("0"),
                            QStringLiteral("--large-event-guests"), QString::number(_largeEventGuests)});
+    _process.setArguments(_process.arguments() + _extraArguments);
     _process.setProcessChannelMode(QProcess::MergedChannels);
     _process.start();
     if (!_process.waitForStarted(10000)) {

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The bundled reference server as a child process, on a free loopback port with fresh sample
@@ -10,13 +11,19 @@ class ReferenceServer
 {
 public:
     // The large sample event's size: small by default, the sample's full 20,000 for benchmarks.
-    explicit ReferenceServer(int largeEventGuests = 200);
+    // extraArguments go to the server's command line after the ones above (`--quiet` for a
+    // long run: the request log would pile up unread in this process).
+    explicit ReferenceServer(int largeEventGuests = 200, QStringList extraArguments = {});
     ~ReferenceServer();
 
     // Starts the server and waits until it listens; false (with the reason in error()) otherwise.
     bool start();
     QString baseUrl() const { return _baseUrl; }
     QString caPath() const { return _caPath; }
+    // The server's data folder (its SQLite database is quorvel-server.sqlite there).
+    QString dataPath() const { return _data.path(); }
+    // The child's process id, for a benchmark that freezes the server (SIGSTOP) to hold requests.
+    qint64 processId() const { return _process.processId(); }
     QString error() const { return _error; }
     // Everything the server printed (its request log included).
     QString output();
@@ -29,4 +36,5 @@ private:
     QString _error;
     QByteArray _output;
     int _largeEventGuests;
+    QStringList _extraArguments;
 };
