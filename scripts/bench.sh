@@ -40,15 +40,20 @@ if [[ $what == -h || $what == --help ]]; then
 fi
 [[ -n $what ]] || { usage >&2; exit 2; }
 
-# Scan latency by round trip: one process (the benchmark) with the station's page and HTTP
-# client, its delay proxy, and the reference server as its child.
-if [[ $what == latency ]]; then
-  scans=${2:-50}
+# The Release tree with the benchmarks and the reference server; builds only the targets given.
+build_release() {
   "$root/scripts/install-deps.sh"
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
     -DQUORVEL_BUILD_SERVER=ON >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target bench_scan_latency quorvel-server
+  cmake --build "$build" --parallel "$(nproc)" --target "$@"
+}
+
+# Scan latency by round trip: one process (the benchmark) with the station's page and HTTP
+# client, its delay proxy, and the reference server as its child.
+if [[ $what == latency ]]; then
+  scans=${2:-50}
+  build_release bench_scan_latency quorvel-server
   # The station logs every scan to the console; that goes to a file, the table to the terminal.
   console=$build/bench_scan_latency.console.txt
   status=0
@@ -62,11 +67,7 @@ fi
 
 # The guest search of the large sample event, in Google Benchmark's own table.
 if [[ $what == search ]]; then
-  "$root/scripts/install-deps.sh"
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
-    -DQUORVEL_BUILD_SERVER=ON >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target bench_guest_search quorvel-server
+  build_release bench_guest_search quorvel-server
   console=$build/bench_guest_search.console.txt
   echo
   echo "Guest search of a 20,000-guest event, $(nproc) cores, offscreen, Release build"
@@ -84,11 +85,7 @@ fi
 # temporary folders.
 if [[ $what == soak ]]; then
   scans=${2:-10000}
-  "$root/scripts/install-deps.sh"
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
-    -DQUORVEL_BUILD_SERVER=ON >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target bench_scan_soak quorvel-server
+  build_release bench_scan_soak quorvel-server
   # The station's console log (as long as its log file) goes to a file beside the build.
   console=$build/bench_scan_soak.console.txt
   echo "bench: the station's console log goes to $console" >&2
@@ -97,11 +94,7 @@ fi
 
 [[ $what == start ]] || { echo "bench: unknown benchmark '$what'" >&2; usage >&2; exit 2; }
 
-"$root/scripts/install-deps.sh"
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
-  -DQUORVEL_BUILD_SERVER=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target quorvel-checkin quorvel-server bench_bare_window
+build_release quorvel-checkin quorvel-server bench_bare_window
 
 scratch=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
 cleanup() {
