@@ -55,6 +55,7 @@ void setupLocator()
     locator.registerLazySingleton<AuthTokenService>();
     locator.registerLazySingleton<CheckInApiService>();
     locator.registerLazySingleton<CheckInService>();
+    locator.registerAs<GuestLookup, CheckInService>();
     locator.registerLazySingleton<DomainService>();
     locator.registerLazySingleton<EventService>();
     locator.registerLazySingleton<GuestService>();

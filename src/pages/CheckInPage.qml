@@ -71,19 +71,8 @@ Page {
         objectName: "focusSink"
     }
 
-    // One box per overlay at the bottom centre; its height slides between 0 and the open height.
-    component OverlayBox: Item {
-        property bool open: false
-        property int openHeight: 0
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, 760)
-        height: open ? openHeight : 0
-        clip: true
-        Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
-    }
-
-    OverlayBox {
+    // One box per panel at the bottom centre.
+    ScannerOverlayBox {
         objectName: "defaultBox"
         open: checkIn.overlay === ScannerOverlay.Default
         openHeight: 200
@@ -96,7 +85,7 @@ Page {
         }
     }
 
-    OverlayBox {
+    ScannerOverlayBox {
         objectName: "successBox"
         open: checkIn.overlay === ScannerOverlay.Success
         openHeight: 430
@@ -125,7 +114,7 @@ Page {
         }
     }
 
-    OverlayBox {
+    ScannerOverlayBox {
         objectName: "failureBox"
         open: checkIn.overlay === ScannerOverlay.Failure
         openHeight: 400
@@ -143,7 +132,7 @@ Page {
         }
     }
 
-    OverlayBox {
+    ScannerOverlayBox {
         objectName: "signatureBox"
         open: checkIn.overlay === ScannerOverlay.Signature
         openHeight: 600

@@ -90,19 +90,8 @@ Page {
         onClicked: kiosk.onUnlockButtonPressed()
     }
 
-    // One box per card at the bottom centre; its height slides between 0 and the open height.
-    component CardBox: Item {
-        property bool open: false
-        property int openHeight: 0
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, 760)
-        height: open ? openHeight : 0
-        clip: true
-        Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
-    }
-
-    CardBox {
+    // One box per panel at the bottom centre.
+    ScannerOverlayBox {
         objectName: "waitingBox"
         open: kiosk.overlay === ScannerOverlay.Default
         openHeight: 250
@@ -116,7 +105,7 @@ Page {
         }
     }
 
-    CardBox {
+    ScannerOverlayBox {
         objectName: "successBox"
         open: kiosk.overlay === ScannerOverlay.Success
         openHeight: 430
@@ -131,7 +120,7 @@ Page {
         }
     }
 
-    CardBox {
+    ScannerOverlayBox {
         objectName: "failureBox"
         open: kiosk.overlay === ScannerOverlay.Failure
         openHeight: 400
@@ -145,7 +134,7 @@ Page {
         }
     }
 
-    CardBox {
+    ScannerOverlayBox {
         objectName: "signatureBox"
         open: kiosk.overlay === ScannerOverlay.Signature
         openHeight: 600

@@ -73,6 +73,16 @@ Page {
                 onClicked: menu.onQuorvelLogin()
             }
             MenuListItem {
+                objectName: "nfcWriterRow"
+                Layout.fillWidth: true
+                visible: menu.nfcAvailable
+                title: L10n.tr("NFC.TITLE", L10n.revision)
+                subtitle: L10n.tr("NFC.SUBTITLE", L10n.revision)
+                iconName: "nfc"
+                emphasised: true
+                onClicked: menu.onNfcWriterPressed()
+            }
+            MenuListItem {
                 objectName: "aboutRow"
                 Layout.fillWidth: true
                 title: L10n.tr("MENU.ABOUT_TITLE", L10n.revision)

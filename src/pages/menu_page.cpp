@@ -4,7 +4,9 @@
 #include "config/build_config.h"
 #include "di/locator.h"
 #include "modules/localisation/language_modal_state.h"
+#include "platform/nfc_facility.h"
 #include "platform/url_opener.h"
+#include "services/hardware/nfc_service.h"
 #include "services/firebase/firebase_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/navigation_service.h"
@@ -33,11 +35,17 @@ MenuPageState::MenuPageState(QObject *parent)
     , _auth(getIt<AuthService>())
     , _l10n(getIt<LocalizationService>())
     , _snackbar(getIt<SnackbarService>())
+    , _nfc(getIt<NfcService>())
+    , _nfcFacility(getIt<NfcFacility>())
     , _themeMode(_theme.themeMode())
 {
     initDropDowns();
     connect(&_l10n, &LocalizationService::tableChanged, this, &MenuPageState::initDropDowns);
     startDetached(QStringLiteral("loadSelectedOptions"), loadSelectedOptions());
+    // A reader plugged in or pulled out while the menu is open shows or hides the writer's row.
+    connect(&_nfcFacility, &NfcFacility::availabilityChanged, this,
+            [this] { startDetached(QStringLiteral("checkNfcAvailability"), checkNfcAvailability()); });
+    startDetached(QStringLiteral("checkNfcAvailability"), checkNfcAvailability());
 }
 
 MenuPageState::~MenuPageState()
@@ -172,6 +180,24 @@ void MenuPageState::onPrivacyPressed()
 {
     startDetached(QStringLiteral("onPrivacyPressed"),
                   openWebPage(QStringLiteral("onPrivacyPressed"), websiteAddress(QStringLiteral("/datenschutzerklaerung") + origin)));
+}
+
+QCoro::Task<void> MenuPageState::checkNfcAvailability()
+{
+    QPointer<MenuPageState> self(this);
+    const quint64 question = ++_nfcQuestion;
+    const bool available = co_await _nfc.isAvailable();
+    if (!self || question != _nfcQuestion || available == _nfcAvailable)
+        co_return;
+    log(QStringLiteral("checkNfcAvailability(): ") + (available ? QStringLiteral("true") : QStringLiteral("false")));
+    _nfcAvailable = available;
+    Q_EMIT nfcAvailableChanged();
+}
+
+void MenuPageState::onNfcWriterPressed()
+{
+    log(QStringLiteral("onNfcWriterPressed()"));
+    _navigation.navigateToNamedRoute(QStringLiteral("/nfc-writer"));
 }
 
 QCoro::Task<void> MenuPageState::onLanguageButtonPressed()

@@ -13,13 +13,16 @@ class DomainService;
 class FirebaseService;
 class LocalizationService;
 class NavigationService;
+class NfcFacility;
+class NfcService;
 class ScannerSettingsService;
 class SnackbarService;
 class ThemeModel;
 class UrlOpener;
 
-// Everything around the door: settings, the server's web app and our web site, push
-// notifications, the appearance, the language and signing out.
+// Everything around the door: settings, the server's web app, the client card writer (while a
+// card reader is there), our web site, push notifications, the appearance, the language and
+// signing out.
 class MenuPageState : public QObject, private Loggable
 {
     Q_OBJECT
@@ -29,6 +32,8 @@ class MenuPageState : public QObject, private Loggable
     Q_PROPERTY(QVariantList notificationItems READ notificationItems NOTIFY textsChanged)
     Q_PROPERTY(QString themeMode READ themeMode NOTIFY themeModeChanged)
     Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY textsChanged)
+    // Whether the card writer's row is offered: only while a card reader can be used.
+    Q_PROPERTY(bool nfcAvailable READ nfcAvailable NOTIFY nfcAvailableChanged)
 public:
     explicit MenuPageState(QObject *parent = nullptr);
     ~MenuPageState() override;
@@ -37,6 +42,7 @@ public:
     QVariantList notificationItems() const { return selectItemsForView(_notificationItems); }
     QString themeMode() const { return _themeMode; }
     QVariantList themeItems() const;
+    bool nfcAvailable() const { return _nfcAvailable; }
 
     QCoro::Task<void> loadSelectedOptions();
     QCoro::Task<void> saveCurrentScannerSettings(NotificationMode mode);
@@ -44,12 +50,15 @@ public:
     // The server's own web app, at the selected server's base address.
     QCoro::Task<void> openServerWebApp();
     QCoro::Task<void> onLanguageButtonPressed();
+    // Asks the NFC facility whether a card reader can be used now.
+    QCoro::Task<void> checkNfcAvailability();
 
     Q_INVOKABLE void onSettingsPressed();
     Q_INVOKABLE void onQuorvelLogin();
     Q_INVOKABLE void onQuorvelPressed();
     Q_INVOKABLE void onImprintPressed();
     Q_INVOKABLE void onPrivacyPressed();
+    Q_INVOKABLE void onNfcWriterPressed();
     Q_INVOKABLE void onNotificationSelectChanged(const QString &value);
     Q_INVOKABLE void onThemeModeSelectChanged(const QString &value);
     Q_INVOKABLE void openLanguages();
@@ -59,6 +68,7 @@ Q_SIGNALS:
     void notificationModeChanged();
     void themeModeChanged();
     void textsChanged();
+    void nfcAvailableChanged();
     // To the view: build the whole application afresh with the new palette.
     void rebuildRequested();
     // To the view: open the language chooser with these codes.
@@ -78,8 +88,14 @@ private:
     AuthService &_auth;
     LocalizationService &_l10n;
     SnackbarService &_snackbar;
+    NfcService &_nfc;
+    NfcFacility &_nfcFacility;
 
     QString _notificationMode;
     QString _themeMode;
     QList<SelectItem> _notificationItems;
+    bool _nfcAvailable = false;
+    // Counts the availability questions: only the latest one's answer counts, so a slow answer
+    // from before a reader came or went cannot overwrite a newer one.
+    quint64 _nfcQuestion = 0;
 };

@@ -14,6 +14,7 @@ Item {
     readonly property var codePoints: ({
         "arrow_back": "\ue5c4",
         "arrow_forward": "\ue5c8",
+        "arrow_upward": "\ue5d8",
         "check": "\ue5ca",
         "check_circle": "\ue86c",
         "chevron_right": "\ue5cc",
@@ -28,6 +29,7 @@ Item {
         "link": "\ue157",
         "lock": "\ue897",
         "more_horiz": "\ue5d3",
+        "nfc": "\ue1bb",
         "person": "\ue7fd",
         "print": "\ue8ad",
         "qr_code_scanner": "\uf206",

@@ -43,7 +43,7 @@ const RouteRow routeTable[] = {
     {"/account-selector", "/AccountSelector", "AccountSelectorPage.qml", "ACCOUNT.TITLE", true, false, T::Fade},
     {"/silent-print-settings", "/SilentPrintSettings", "SilentPrintSettingsPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
     {"/kiosk", "/kiosk", "KioskPage.qml", "KIOSK.TITLE", false, false, T::Fade},
-    {"/nfc-writer", "/nfc-writer", "PlaceholderPage.qml", "NFC.TITLE", false, false, T::Fade},
+    {"/nfc-writer", "/nfc-writer", "NfcWriterPage.qml", "NFC.TITLE", false, false, T::Fade},
 };
 
 QString argumentText(const QVariant &argument)

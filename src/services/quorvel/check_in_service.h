@@ -4,6 +4,7 @@
 #include "entities/quorvel/agreement/agreement.h"
 #include "entities/quorvel/guest/guest_info.h"
 #include "entities/quorvel/ticket/ticket.h"
+#include "services/quorvel/guest_lookup.h"
 #include "platform/http_client.h"
 #include "services/local/logging_service.h"
 
@@ -43,12 +44,12 @@ enum class CheckOutMode { listed, automatic };
 // Failures raised here are StationException with a message for the user (translation keys are
 // translated when raised); transport, decoding and type errors pass through as they are. The
 // guest list passed in is only read.
-class CheckInService : private Loggable
+class CheckInService : public GuestLookup, private Loggable
 {
 public:
     CheckInService();
 
-    QCoro::Task<GuestInfo> getGuestInfoFromQrData(QString qrData);
+    QCoro::Task<GuestInfo> getGuestInfoFromQrData(QString qrData) override;
     // The main guest first, then the escorts in the record's order; nobody selected.
     GuestList getGuestList(const GuestInfo &guestInfo) const;
     bool isEscortCheckedIn(const EscortInfo &escort) const;

@@ -1,12 +1,15 @@
 #include "checkin_station.h"
+#include "fake_nfc_facility.h"
 #include "pages/settings_page.h"
 #include "qml_window.h"
+#include "services/local/navigation_service.h"
 #include "services/quorvel/localization_service.h"
 #include "states/theme_model.h"
 
 #include <QFile>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
@@ -84,6 +87,34 @@ private Q_SLOTS:
         QCOMPARE(select->property("currentIndex").toInt(), 1);
         QTest::qWait(300);
         screen.save(QStringLiteral("settings-silent"));
+    }
+
+    // The card writer's row is hidden on a station without a card reader, appears when one
+    // comes, and opens the writer.
+    void nfcWriterRow()
+    {
+        CheckinStation station;
+        useServerTexts();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+        auto &nfc = static_cast<FakeNfcFacility &>(getIt<NfcFacility>());
+        nfc.available = false;
+        PageWindow screen("MenuPage { anchors.fill: parent }");
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QQuickItem *row = screen.find("nfcWriterRow");
+        QVERIFY(row);
+        QTRY_VERIFY(screen.find("notificationSelect")->isVisible());
+        QVERIFY(!row->isVisible());
+
+        nfc.available = true;
+        Q_EMIT nfc.availabilityChanged();
+        QTRY_VERIFY(row->isVisible());
+        QCOMPARE(findItemDeep(row, QStringLiteral("menuRowTitle"))->property("text").toString(), QStringLiteral("Kundenkarten beschreiben"));
+        QTest::qWait(300);
+        screen.save(QStringLiteral("menu-nfc-writer"));
+        QSignalSpy pushes(&getIt<NavigationService>(), &NavigationService::pushRequested);
+        screen.click(row);
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes.first().at(0).toString(), QStringLiteral("/nfc-writer"));
     }
 };
 

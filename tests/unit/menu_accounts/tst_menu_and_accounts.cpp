@@ -1,11 +1,13 @@
 #include "checkin_station.h"
 #include "config/build_config.h"
+#include "fake_nfc_facility.h"
 #include "memory_key_value_store.h"
 #include "modules/accounts/account_selector_button_state.h"
 #include "pages/account_selector_page.h"
 #include "pages/menu_page.h"
 #include "recording_url_opener.h"
 #include "services/local/domain_service.h"
+#include "services/local/navigation_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/agency_settings_service.h"
 #include "services/settings/client_card_settings_service.h"
@@ -178,6 +180,35 @@ private Q_SLOTS:
         QCOMPARE(getIt<AgencyModel>().accountId(), QStringLiteral("a4"));
         settle();
         QCOMPARE(waitTask(getIt<AgencySettingsService>().getAgencySettings()).accountId, QStringLiteral("a1"));
+    }
+
+    // The card writer's row: only while a card reader can be used, asked when the menu opens and
+    // again whenever the facility reports a change; it leads to the writer.
+    void nfcWriterRow()
+    {
+        CheckinStation station;
+        auto &nfc = static_cast<FakeNfcFacility &>(getIt<NfcFacility>());
+        nfc.available = false;
+        MenuPageState menu;
+        QSignalSpy changes(&menu, &MenuPageState::nfcAvailableChanged);
+        settle();
+        QVERIFY(!menu.nfcAvailable());
+
+        nfc.available = true;
+        Q_EMIT nfc.availabilityChanged();
+        QTRY_VERIFY(menu.nfcAvailable());
+        nfc.available = false;
+        Q_EMIT nfc.availabilityChanged();
+        QTRY_VERIFY(!menu.nfcAvailable());
+        QCOMPARE(changes.count(), 2);
+
+        nfc.available = true;
+        MenuPageState opened;
+        QTRY_VERIFY(opened.nfcAvailable());
+        QSignalSpy pushes(&getIt<NavigationService>(), &NavigationService::pushRequested);
+        opened.onNfcWriterPressed();
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes.first().at(0).toString(), QStringLiteral("/nfc-writer"));
     }
 
     // Without an account the menu's control asks the server once and shows the agency.

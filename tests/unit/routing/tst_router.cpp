@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::newRow("/silent-print-settings") << true << false << "/silent-print-settings" << none << "SilentPrintSettingsPage.qml"
                                                 << "/silent-print-settings" << false << "fade";
         QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "KioskPage.qml" << "/kiosk" << false << "fade";
-        QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "PlaceholderPage.qml" << "/nfc-writer" << false << "fade";
+        QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "NfcWriterPage.qml" << "/nfc-writer" << false << "fade";
         QTest::newRow("/brother-config has no screen") << true << false << "/brother-config" << none << "ErrorPage.qml" << "/brother-config"
                                                        << false << "fade";
         QTest::newRow("unknown") << true << false << "/nowhere" << none << "ErrorPage.qml" << "/error" << false << "fade";

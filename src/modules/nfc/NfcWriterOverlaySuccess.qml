@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QuorvelCheckin
+
+// The card writer's panel for a found guest: the write button, the guest's e-mail address and
+// the reset button. The write button's colour tells whether a card session is open.
+ScannerOverlayCard {
+    id: root
+    // An NfcWriterView.
+    property var view
+    property bool overlayVisible: false
+    signal writeRequested()
+    signal resetRequested()
+
+    implicitHeight: 420
+    color: Theme.palette.accentColor
+    contentVisible: overlayVisible && !!view
+    spacing: 16
+
+    AbstractButton {
+        id: writeButton
+        objectName: "writeButton"
+        Layout.alignment: Qt.AlignHCenter
+        implicitWidth: 168
+        implicitHeight: 168
+        // The scanner field keeps the keys: the next guest's code must not go to a button.
+        focusPolicy: Qt.NoFocus
+        readonly property color foreground: root.view ? root.view.writeColor : Theme.palette.secondaryColor
+
+        background: Rectangle {
+            radius: 16
+            color: "white"
+            opacity: writeButton.down ? 0.85 : 1
+        }
+        contentItem: Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: 2
+                Icon {
+                    objectName: "writeArrow"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "arrow_upward"
+                    size: 36
+                    color: writeButton.foreground
+                }
+                Icon {
+                    objectName: "writeSymbol"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "nfc"
+                    size: 64
+                    color: writeButton.foreground
+                }
+                Text {
+                    objectName: "writeLabel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "NFC beschreiben"
+                    textFormat: Text.PlainText
+                    color: writeButton.foreground
+                    font.family: Theme.current.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                }
+            }
+        }
+        onClicked: root.writeRequested()
+    }
+    Text {
+        objectName: "mail"
+        Layout.fillWidth: true
+        text: root.view ? root.view.mailText : ""
+        // The server's record: shown as it is, never as markup.
+        textFormat: Text.PlainText
+        color: Theme.palette.textScanner
+        font: Theme.current.titleLarge
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideMiddle
+    }
+    CustomButton {
+        objectName: "resetButton"
+        Layout.fillWidth: true
+        focusPolicy: Qt.NoFocus
+        backgroundColor: Theme.palette.accentColor
+        textColor: Theme.palette.textScanner
+        borderColor: Theme.palette.textScanner
+        label: L10n.tr("SCANNER.RESET_BUTTON", L10n.revision)
+        tapAction: function() { root.resetRequested() }
+    }
+}
