@@ -38,9 +38,10 @@ gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
 fonts-roboto, fonts-material-design-icons-iconfont, libsecret-1-0, libqt6svg6, libxcursor1")
 # Without a Secret Service the sign-in lasts only for the run; without CUPS only the label
 # printer prints; Wayland sessions run it natively with the plugin, else through XWayland;
-# without the web engine a guest's web page opens in the browser instead.
+# without the web engine a guest's web page opens in the browser instead. Without pcscd (and a
+# reader's driver) NFC is simply not available.
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland, qml6-module-qtwebengine")
-set(CPACK_DEBIAN_CHECKIN_PACKAGE_SUGGESTS "cups, quorvel-server")
+set(CPACK_DEBIAN_CHECKIN_PACKAGE_SUGGESTS "cups, pcscd, libccid, quorvel-server")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME quorvel-server)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Reference guest-management server for Quorvel Check-in

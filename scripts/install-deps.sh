@@ -16,6 +16,7 @@ packages=(
   qml6-module-qtwebengine
   libqt6sql6-sqlite libsqlite3-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libzxing-dev
   libcups2-dev cups cups-client cups-bsd gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libpcsclite-dev pcscd libccid pcsc-tools vsmartcard-vpcd
   fonts-roboto fonts-roboto-slab fonts-material-design-icons-iconfont xvfb xauth xdotool dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates sox lame imagemagick procps
   libbenchmark-dev

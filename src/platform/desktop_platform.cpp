@@ -11,7 +11,7 @@
 #include "platform/keychain_credential_store.h"
 #include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
-#include "platform/nfc_facility.h"
+#include "platform/pcsc_nfc_facility.h"
 #include "platform/portal_color_scheme_reader.h"
 #include "platform/push_token_source.h"
 #include "platform/settings_key_value_store.h"
@@ -25,9 +25,9 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
     locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });
     locator.registerLazySingleton<LabelPrinterDriver>([] { return std::make_unique<DesktopLabelPrinterDriver>(); });
+    locator.registerLazySingleton<NfcFacility>([] { return std::make_unique<PcscNfcFacility>(); });
     locator.registerLazySingleton<WakeLock>([] { return std::make_unique<DbusWakeLock>(); });
     locator.registerLazySingleton<PushTokenSource>([] { return std::make_unique<DesktopPushTokenSource>(); });
     locator.registerLazySingleton<UrlOpener>([] { return std::make_unique<DesktopUrlOpener>(); });
     locator.registerLazySingleton<ColorSchemeReader>([] { return std::make_unique<PortalColorSchemeReader>(); });
-    locator.registerLazySingleton<NfcFacility>([] { return std::make_unique<NoNfcFacility>(); });
 }

@@ -44,6 +44,7 @@ public:
 
 Q_SIGNALS:
     // A reader came or went, or the service started or stopped: isAvailable may answer otherwise.
+    // A facility may notice such changes only while a session is open; ask isAvailable otherwise.
     void availabilityChanged();
 };
 

@@ -1,6 +1,7 @@
 #include "nfc_service.h"
 
 #include "base/exceptions.h"
+#include "base/ndef.h"
 #include "di/locator.h"
 #include "platform/nfc_facility.h"
 
@@ -22,25 +23,7 @@ QString NfcService::cardText(const QString &visitorId)
 
 QByteArray NfcService::textMessage(const QString &text)
 {
-    // Text record payload: status byte (UTF-8, length of the language code), the code, the text.
-    QByteArray payload;
-    payload.append(char(language.size()));
-    payload.append(language);
-    payload.append(text.toUtf8());
-    const bool shortRecord = payload.size() < 256;
-    QByteArray record;
-    // Message begin and end (the only record), short record when it fits, well-known type.
-    record.append(char(0x80 | 0x40 | (shortRecord ? 0x10 : 0x00) | 0x01));
-    record.append(char(1)); // type length
-    if (shortRecord) {
-        record.append(char(payload.size()));
-    } else {
-        const quint32 length = quint32(payload.size());
-        record.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
-    }
-    record.append('T');
-    record.append(payload);
-    return record;
+    return ndefTextMessage(text, language);
 }
 
 QCoro::Task<bool> NfcService::isAvailable()
