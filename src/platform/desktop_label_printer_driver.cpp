@@ -31,11 +31,27 @@ QList<LabelPrinterModel> DesktopLabelPrinterDriver::models() const
 {
     // The models the station's settings can name; the paper values are this driver's label indices.
     return {
-        {QStringLiteral("QL_710W"), 15},   {QStringLiteral("QL_720NW"), 15},  {QStringLiteral("QL_800"), 15},
-        {QStringLiteral("QL_810W"), 15},   {QStringLiteral("QL_820NWB"), 15}, {QStringLiteral("QL_1100"), 25},
+        {QStringLiteral("QL_710W"), 14},   {QStringLiteral("QL_720NW"), 14},  {QStringLiteral("QL_800"), 14},
+        {QStringLiteral("QL_810W"), 14},   {QStringLiteral("QL_820NWB"), 14}, {QStringLiteral("QL_1100"), 25},
         {QStringLiteral("QL_1110NWB"), 25}, {QStringLiteral("QL_1115NWB"), 25}, {QStringLiteral("TD_2120N"), 0},
         {QStringLiteral("TD_2130N"), 0},   {QStringLiteral("TD_4550DNWB"), 0}, LabelPrinterModel::unsupported(),
     };
+}
+
+QList<LabelMedia> DesktopLabelPrinterDriver::labels(const LabelPrinterModel &model) const
+{
+    // This driver's label indices. The QL family all take 62 mm and 29 mm tape; the wide-head
+    // models also take 102 mm. Other models are not driven here.
+    QList<LabelMedia> narrow{
+        {14, QStringLiteral("62 mm endless"), 62, 0},
+        {15, QStringLiteral("62 x 29 mm"), 62, 29},
+        {16, QStringLiteral("29 x 90 mm"), 29, 90},
+    };
+    if (!model.name.startsWith(QStringLiteral("QL_")))
+        return {};
+    if (model.name.startsWith(QStringLiteral("QL_11")))
+        narrow.append({25, QStringLiteral("102 mm endless"), 102, 0});
+    return narrow;
 }
 
 std::unique_ptr<LabelPrinterHandle> DesktopLabelPrinterDriver::newPrinter()

@@ -11,6 +11,7 @@ class DesktopLabelPrinterDriver : public LabelPrinterDriver
 public:
     DesktopLabelPrinterDriver();
     QList<LabelPrinterModel> models() const override;
+    QList<LabelMedia> labels(const LabelPrinterModel &model) const override;
     std::unique_ptr<LabelPrinterHandle> newPrinter() override;
     QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) override;
     QCoro::Task<QList<BluetoothLabelPrinter>> bluetoothPrinters(QStringList modelNames) override;

@@ -42,6 +42,19 @@ struct LabelPrinterSettings
     int labelIndex = -1;
 };
 
+// One kind of label a model takes. `index` is the driver's label index, the number stored as
+// "paperFormatId".
+struct LabelMedia
+{
+    int index = -1;
+    QString name; // as people say it: "62 mm endless", "62 x 29 mm"
+    int widthMm = 0;
+    int lengthMm = 0; // 0 for endless tape
+
+    bool operator==(const LabelMedia &) const = default;
+    bool endless() const { return lengthMm == 0; }
+};
+
 struct NetLabelPrinter
 {
     QString modelName;
@@ -85,6 +98,9 @@ public:
     virtual ~LabelPrinterDriver() = default;
     // In the driver's order; contains the "UNSUPPORTED" model.
     virtual QList<LabelPrinterModel> models() const = 0;
+    // The labels the model takes, in the order a person would pick from; empty for a model this
+    // driver cannot print on.
+    virtual QList<LabelMedia> labels(const LabelPrinterModel &model) const = 0;
     virtual std::unique_ptr<LabelPrinterHandle> newPrinter() = 0;
     // Model names in hyphen form.
     virtual QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) = 0;

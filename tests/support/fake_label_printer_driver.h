@@ -28,6 +28,15 @@ public:
     {
         return {{QStringLiteral("QL_820NWB"), 15}, {QStringLiteral("QL_1110NWB"), 25}, LabelPrinterModel::unsupported()};
     }
+    QList<LabelMedia> labels(const LabelPrinterModel &model) const override
+    {
+        if (model == LabelPrinterModel::unsupported())
+            return {};
+        QList<LabelMedia> all{{14, QStringLiteral("62 mm endless"), 62, 0}, {15, QStringLiteral("62 x 29 mm"), 62, 29}};
+        if (model.name == QStringLiteral("QL_1110NWB"))
+            all.append({25, QStringLiteral("102 mm endless"), 102, 0});
+        return all;
+    }
     std::unique_ptr<LabelPrinterHandle> newPrinter() override
     {
         ++handles;
