@@ -113,6 +113,19 @@ Page {
                 Layout.fillWidth: true
                 onTapped: settings.openSilentPrintSettings()
             }
+            // The network label printer; once one is set up, the print modes offer it.
+            SettingsInfoHeader {
+                objectName: "labelPrinterHeader"
+                Layout.fillWidth: true
+                text: L10n.tr("LABEL_PRINTER.HEADER", L10n.revision)
+            }
+            SelectorButton {
+                objectName: "labelPrinterButton"
+                Layout.fillWidth: true
+                label: settings.labelPrinterLabel
+                helpText: L10n.tr("LABEL_PRINTER.SETTINGS_INFO", L10n.revision)
+                onTapped: settings.openLabelPrinterSettings()
+            }
 
             SettingsHeader {
                 Layout.fillWidth: true

@@ -6,6 +6,7 @@
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
 #include "services/settings/scanner_settings_service.h"
+#include "states/brother_model.h"
 #include "states/client_card_model.h"
 
 #include <QPointer>
@@ -18,12 +19,20 @@ SettingsPageState::SettingsPageState(QObject *parent)
     , _snackbar(getIt<SnackbarService>())
     , _l10n(getIt<LocalizationService>())
     , _clientCard(getIt<ClientCardModel>())
+    , _brother(getIt<BrotherModel>())
+    , _labelDriver(getIt<LabelPrinterDriver>())
 {
     log(QStringLiteral("initState()"));
     initDropDowns();
     connect(&_l10n, &LocalizationService::tableChanged, this, &SettingsPageState::initDropDowns);
+    connect(&_l10n, &LocalizationService::tableChanged, this, &SettingsPageState::labelPrinterChanged);
     connect(&_clientCard, &ClientCardModel::eventIdChanged, this, &SettingsPageState::eventChanged);
     connect(&_clientCard, &ClientCardModel::eventNameChanged, this, &SettingsPageState::eventChanged);
+    // Setting up a label printer (or taking it away) changes what the print mode list offers.
+    connect(&_brother, &BrotherModel::settingsChanged, this, [this] {
+        initDropDowns();
+        Q_EMIT labelPrinterChanged();
+    });
     startDetached(QStringLiteral("loadSelectedOptions"), loadSelectedOptions());
 }
 
@@ -46,7 +55,7 @@ void SettingsPageState::initDropDowns()
     // Built for completeness: the desktop has no camera placement to choose.
     _cameraItems = selectItemsOf(enumValues<CameraCheckinMode>(), translate);
     _checkinPrintItems = selectItemsOf(enumValues<CheckinPrintMode>(), translate);
-    _printItems = selectItemsOf(PrintModeExtension::getSupportedPrintModes(), translate);
+    _printItems = selectItemsOf(PrintModeExtension::getSupportedPrintModes(labelPrinterReady()), translate);
     for (const SelectItem &item : std::as_const(_printItems))
         log(QStringLiteral("initDropDowns(): adding printMode: ") + item.value + QStringLiteral(" ") + item.label);
     Q_EMIT textsChanged();
@@ -76,6 +85,23 @@ QString SettingsPageState::eventButtonLabel() const
 {
     // The id decides: a name left over without an id names no event.
     return _clientCard.eventId().isEmpty() ? noEventLabel : _clientCard.eventName();
+}
+
+bool SettingsPageState::labelPrinterReady() const
+{
+    return _brother.settings() && _brother.settings()->usableNetworkPrinter(_labelDriver);
+}
+
+QString SettingsPageState::labelPrinterLabel() const
+{
+    if (!labelPrinterReady())
+        return translate(QStringLiteral("LABEL_PRINTER.SET_UP"));
+    const BrotherSettings &settings = *_brother.settings();
+    QString label = settings.model.displayName() + QStringLiteral(" · ") + settings.printerAddress.value_or(QString());
+    for (const LabelMedia &media : _labelDriver.labels(settings.model))
+        if (QString::number(media.index) == settings.paperFormatId.trimmed())
+            label += QStringLiteral(" · ") + media.name;
+    return label;
 }
 
 QCoro::Task<void> SettingsPageState::loadSelectedOptions()
@@ -158,6 +184,12 @@ QCoro::Task<void> SettingsPageState::saveCurrentScannerSettings()
 void SettingsPageState::openSilentPrintSettings()
 {
     _navigation.navigateToNamedRoute(QStringLiteral("/silent-print-settings"));
+}
+
+void SettingsPageState::openLabelPrinterSettings()
+{
+    log(QStringLiteral("openLabelPrinterSettings()"));
+    _navigation.navigateToNamedRoute(QStringLiteral("/brother-config"));
 }
 
 void SettingsPageState::openEventSelector()

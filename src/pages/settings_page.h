@@ -8,7 +8,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+class BrotherModel;
 class ClientCardModel;
+class LabelPrinterDriver;
 class LocalizationService;
 class NavigationService;
 class ScannerSettingsService;
@@ -33,6 +35,8 @@ class SettingsPageState : public QObject, private Loggable
     Q_PROPERTY(QVariantList escortModeItems READ escortModeItems NOTIFY textsChanged)
     Q_PROPERTY(QVariantList checkinPrintModeItems READ checkinPrintModeItems NOTIFY textsChanged)
     Q_PROPERTY(QVariantList printModeItems READ printModeItems NOTIFY textsChanged)
+    // The label printer button: model, address and label of the printer set up, or a call to set one up.
+    Q_PROPERTY(QString labelPrinterLabel READ labelPrinterLabel NOTIFY labelPrinterChanged)
     // The client-card event button: the event's name, or "Event wählen" while none is chosen.
     Q_PROPERTY(QString eventButtonLabel READ eventButtonLabel NOTIFY eventChanged)
 public:
@@ -53,6 +57,8 @@ public:
     QVariantList checkinPrintModeItems() const;
     QVariantList printModeItems() const;
     QString eventButtonLabel() const;
+    QString labelPrinterLabel() const;
+    bool labelPrinterReady() const;
 
     // The operations; tests await them, the view starts them through the invokables below.
     QCoro::Task<void> loadSelectedOptions();
@@ -63,6 +69,7 @@ public:
     Q_INVOKABLE void onCheckinPrintSelectChanged(const QString &value);
     Q_INVOKABLE void onPrintSelectChanged(const QString &value);
     Q_INVOKABLE void openSilentPrintSettings();
+    Q_INVOKABLE void openLabelPrinterSettings();
     Q_INVOKABLE void openEventSelector();
     Q_INVOKABLE void onPressBackButton();
 
@@ -70,6 +77,7 @@ Q_SIGNALS:
     void selectionChanged();
     void textsChanged();
     void eventChanged();
+    void labelPrinterChanged();
 
 private:
     enum Field { checkin, escort, camera, checkinPrint, print };
@@ -82,6 +90,8 @@ private:
     SnackbarService &_snackbar;
     LocalizationService &_l10n;
     ClientCardModel &_clientCard;
+    BrotherModel &_brother;
+    LabelPrinterDriver &_labelDriver;
 
     // The stored texts of checkinMode, escortCheckinMode, cameraCheckinMode, checkinPrintMode
     // and printMode; empty until loaded.

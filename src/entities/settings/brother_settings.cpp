@@ -1,5 +1,7 @@
 #include "brother_settings.h"
 
+#include <algorithm>
+
 #include "base/exceptions.h"
 
 namespace {
@@ -36,6 +38,18 @@ Json BrotherSettings::toJson() const
     json["orientation"] = labelOrientationName(orientation).toStdString();
     json["paperFormatId"] = paperFormatId.toStdString();
     return json;
+}
+
+bool BrotherSettings::usableNetworkPrinter(const LabelPrinterDriver &driver) const
+{
+    if (connectionTyp != LabelPort::NET || printerAddress.value_or(QString()).trimmed().isEmpty())
+        return false;
+    bool ok = false;
+    const int index = paperFormatId.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    const QList<LabelMedia> labels = driver.labels(model);
+    return std::any_of(labels.begin(), labels.end(), [index](const LabelMedia &media) { return media.index == index; });
 }
 
 LabelPrinterModel BrotherSettings::matchModel(const QString &stored, const QList<LabelPrinterModel> &models)

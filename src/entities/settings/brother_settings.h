@@ -28,6 +28,9 @@ struct BrotherSettings
     // the value is not an object or a key holds the wrong kind of value.
     static BrotherSettings fromJson(const Json &json, const QList<LabelPrinterModel> &models,
                                     const BrotherSettings &defaults);
+    // A network label printer the driver can print on: an address, a model it drives and a label
+    // that model takes. Only then is label printing offered as a print mode.
+    bool usableNetworkPrinter(const LabelPrinterDriver &driver) const;
     // The model named at the start of the text (after the first "Brother", trimmed), or UNSUPPORTED.
     static LabelPrinterModel matchModel(const QString &text, const QList<LabelPrinterModel> &models);
 };

@@ -149,6 +149,12 @@ E enumFromStoredText(const QString &stored)
 struct PrintModeExtension
 {
     static QString title(PrintMode mode) { return enumTitleKey(mode); }
-    // Only these two are offered here; a stored share or brother value is still read and used.
-    static QList<PrintMode> getSupportedPrintModes() { return {PrintMode::normal, PrintMode::silent}; }
+    // Normal and silent always; the label printer once one is set up on the network. A stored
+    // share value (or a brother one without a usable printer) is still read and used.
+    static QList<PrintMode> getSupportedPrintModes(bool labelPrinterReady = false)
+    {
+        if (labelPrinterReady)
+            return {PrintMode::normal, PrintMode::silent, PrintMode::brother};
+        return {PrintMode::normal, PrintMode::silent};
+    }
 };

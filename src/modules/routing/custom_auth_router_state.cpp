@@ -44,6 +44,7 @@ const RouteRow routeTable[] = {
     {"/silent-print-settings", "/SilentPrintSettings", "SilentPrintSettingsPage.qml", "SILENT_PRINT.TITLE", false, false, T::Fade},
     {"/kiosk", "/kiosk", "KioskPage.qml", "KIOSK.TITLE", false, false, T::Fade},
     {"/nfc-writer", "/nfc-writer", "NfcWriterPage.qml", "NFC.TITLE", false, false, T::Fade},
+    {"/brother-config", "/BROTHER-CONFIG", "BrotherConfigPage.qml", "LABEL_PRINTER.TITLE", false, false, T::Fade},
 };
 
 QString argumentText(const QVariant &argument)
@@ -142,11 +143,6 @@ QVariantMap CustomAuthRouterState::generateRoute(const QString &name, const QVar
         }
         d.insert(QStringLiteral("properties"), properties);
         return d;
-    }
-    if (name == u"/brother-config") {
-        log(QStringLiteral("generateRoute(): CASE: /BROTHER-CONFIG"));
-        _routerModel.setCurrentRoute(_kioskMark ? QStringLiteral("/kiosk") : name);
-        return decision(name, QStringLiteral("ErrorPage.qml"), QString(), QVariant(), false, Transition::Fade);
     }
     log(QStringLiteral("generateRoute(): CASE: DEFAULT"));
     return _errorRoute();

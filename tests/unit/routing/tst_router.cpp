@@ -107,8 +107,8 @@ private Q_SLOTS:
                                                 << "/silent-print-settings" << false << "fade";
         QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "KioskPage.qml" << "/kiosk" << false << "fade";
         QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "NfcWriterPage.qml" << "/nfc-writer" << false << "fade";
-        QTest::newRow("/brother-config has no screen") << true << false << "/brother-config" << none << "ErrorPage.qml" << "/brother-config"
-                                                       << false << "fade";
+        QTest::newRow("/brother-config") << true << false << "/brother-config" << none << "BrotherConfigPage.qml" << "/brother-config"
+                                         << false << "fade";
         QTest::newRow("unknown") << true << false << "/nowhere" << none << "ErrorPage.qml" << "/error" << false << "fade";
         QTest::newRow("kiosk mark: / records /kiosk") << true << true << "/" << none << "CheckInPage.qml" << "/kiosk" << true << "fade";
         QTest::newRow("kiosk mark: unknown records /kiosk") << true << true << "/nowhere" << none << "ErrorPage.qml" << "/kiosk" << false

@@ -4,6 +4,7 @@
 #include "pages/settings_page.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
+#include "states/brother_model.h"
 #include "states/client_card_model.h"
 #include "test_environment.h"
 #include "wait_task.h"
@@ -127,6 +128,36 @@ private Q_SLOTS:
         settle();
         QCOMPARE(stored().printMode, PrintMode::brother);
         QCOMPARE(stored().checkinMode, CheckinMode::checkOut);
+    }
+
+    // Once a network label printer is set up, label printing is offered too, and the button names
+    // the printer; taking the address away withdraws the offer.
+    void labelPrinterOffered()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        SettingsPageState page;
+        QTRY_VERIFY(page.loaded());
+        QCOMPARE(page.labelPrinterLabel(), QStringLiteral("LABEL_PRINTER.SET_UP"));
+        QSignalSpy texts(&page, &SettingsPageState::textsChanged);
+        BrotherSettings printer;
+        printer.model = {QStringLiteral("QL_820NWB"), 15};
+        printer.connectionTyp = LabelPort::NET;
+        printer.printerAddress = QStringLiteral("10.0.0.5");
+        printer.paperFormatId = QStringLiteral("15");
+        getIt<BrotherModel>().setSettings(printer);
+        QCOMPARE(texts.count(), 1);
+        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent", "PrintMode.brother"}));
+        QCOMPARE(page.labelPrinterLabel(), QStringLiteral("QL-820NWB · 10.0.0.5 · 62 x 29 mm"));
+        printer.printerAddress.reset();
+        getIt<BrotherModel>().setSettings(printer);
+        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
+        // A label the model does not take is no usable printer either.
+        printer.printerAddress = QStringLiteral("10.0.0.5");
+        printer.paperFormatId = QStringLiteral("25");
+        getIt<BrotherModel>().setSettings(printer);
+        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
+        settle();
     }
 
     // A damaged stored value: a notice, the defaults on view, and a choice repairs the store.
