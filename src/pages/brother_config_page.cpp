@@ -128,16 +128,32 @@ bool BrotherConfigPageState::canTestPrint() const
 
 bool BrotherConfigPageState::isPrinterAddress(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 253)
+    if (text.isEmpty() || text.size() > 253 + 6)
+        return false;
+    QString host = text;
+    // A raw port other than the printer's usual one: "host:port", "[v6]:port" or "[v6]".
+    static const QRegularExpression withPort(QStringLiteral("^(?:\\[([^\\]]+)\\]|([^:\\[\\]]+))(?::(\\d{1,5}))?$"));
+    const QRegularExpressionMatch parts = withPort.match(text);
+    if (parts.hasMatch()) {
+        host = parts.captured(1).isEmpty() ? parts.captured(2) : parts.captured(1);
+        if (parts.hasCaptured(3)) {
+            const int port = parts.captured(3).toInt();
+            if (port < 1 || port > 65535)
+                return false;
+        }
+        if (!parts.captured(1).isEmpty()) // brackets hold an IPv6 address and nothing else
+            return QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    if (host.size() > 253)
         return false;
     QHostAddress ip;
-    if (ip.setAddress(text))
+    if (ip.setAddress(host))
         return true;
     // A host name: dot-separated labels of letters, digits and inner hyphens. Something that
     // looks like dotted numbers but was not an address above is a mistyped address.
     static const QRegularExpression hostName(QStringLiteral(
         "^(?=.*[A-Za-z-])[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
-    return hostName.match(text).hasMatch();
+    return hostName.match(host).hasMatch();
 }
 
 void BrotherConfigPageState::setAddress(const QString &text)

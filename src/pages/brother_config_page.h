@@ -87,7 +87,8 @@ public:
     bool canTestPrint() const;
     const BrotherSettings &settings() const { return _settings; }
 
-    // An IPv4 or IPv6 address or a host name, nothing else (no port, no scheme, no blanks).
+    // An IPv4 or IPv6 address or a host name, optionally with a raw port ("host:9101",
+    // "[fd00::1]:9101"); nothing else (no scheme, no blanks).
     static bool isPrinterAddress(const QString &text);
 
     // The operations; tests await them, the view starts them through the invokables below.

@@ -138,7 +138,13 @@ private Q_SLOTS:
         QTest::newRow("host name") << "ql-820nwb.local" << true;
         QTest::newRow("single label") << "labelprinter" << true;
         QTest::newRow("octet too big") << "192.168.1.300" << false;
-        QTest::newRow("with a port") << "10.0.0.1:9100" << false;
+        QTest::newRow("with a port") << "10.0.0.1:9101" << true;
+        QTest::newRow("host name and port") << "printer.local:9100" << true;
+        QTest::newRow("IPv6 with a port") << "[fd00::12]:9100" << true;
+        QTest::newRow("port out of range") << "10.0.0.1:70000" << false;
+        QTest::newRow("empty port") << "10.0.0.1:" << false;
+        QTest::newRow("brackets without IPv6") << "[printer]:9100" << false;
+        QTest::newRow("IPv6 without brackets and port") << "fd00::12:9100" << true;
         QTest::newRow("with a scheme") << "http://10.0.0.1" << false;
         QTest::newRow("blank inside") << "my printer" << false;
         QTest::newRow("shell text") << "x;reboot" << false;
