@@ -72,7 +72,7 @@ public:
     {
         const auto endpoint = NetworkLabelPrinterDriver::parseAddress(_settings.ipAddress, _options.rawPort);
         if (!endpoint) {
-            _log.error(QStringLiteral("startCommunication(): no printer address in the settings"));
+            _log.error(QStringLiteral("startCommunication(): no printer address: none is set, or no printer was found there"));
             throw StationException(QStringLiteral("No label printer address"));
         }
         // Pages go over a connection of their own each; here only whether the printer is there.

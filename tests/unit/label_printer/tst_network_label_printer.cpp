@@ -8,9 +8,14 @@
 #include "platform/log_sink.h"
 #include "platform/network_label_printer_driver.h"
 #include "ql_stream_decoder.h"
+#include "services/hardware/brother_service.h"
 #include "services/hardware/label_printer_settings_in_use.h"
+#include "services/local/snackbar_service.h"
+#include "states/brother_model.h"
+#include "test_environment.h"
 #include "wait_task.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -474,6 +479,67 @@ private Q_SLOTS:
             QCOMPARE(endpoint->host, host);
             QCOMPARE(int(endpoint->port), port);
         }
+    }
+
+    // The station's label printing from start to end on this driver: what the user is told.
+    void printsForTheStation_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::addColumn<QByteArray>("errorBits");
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("both pages printed") << true << QByteArray::fromHex("0000") << 2
+                                            << QStringList{"Verbinde mit Drucker...", "Druckauftrag verschickt!", "Druck Erfolgreich!"}
+                                            << "[INFO]: [BrotherService]: printUsingBrother(): printed page 2: ERROR_NONE";
+        QTest::newRow("cover open") << true << QByteArray::fromHex("0800") << 0
+                                    << QStringList{"Verbinde mit Drucker...", "Druckauftrag verschickt!", "Fehler beim drucken!"}
+                                    << "printUsingBrother(): Error: Printing failed: Exception: Error while printing page 1: ERROR_COVER_OPEN";
+        QTest::newRow("printer not there") << false << QByteArray::fromHex("0000") << 0
+                                           << QStringList{"Verbinde mit Drucker...", "Fehler beim drucken!"}
+                                           << "printUsingBrother(): Error: Printing failed: Exception: No label printer address";
+    }
+    void printsForTheStation()
+    {
+        QFETCH(bool, listening);
+        QFETCH(QByteArray, errorBits);
+        QFETCH(int, jobs);
+        QFETCH(QStringList, notices);
+        QFETCH(QString, line);
+        TestEnvironment env;
+        env.setupLocator();
+        env.startLogging();
+        LoopbackLabelPrinter printer;
+        LoopbackSnmpAgent agent;
+        agent.values = printerState(errorBits, "62mm");
+        agent.silent = !listening;
+        Locator::instance().replaceWith<LabelPrinterDriver>(std::make_unique<NetworkLabelPrinterDriver>(
+            [] {
+                const auto &settings = getIt<LabelPrinterSettingsInUse>().settings();
+                return settings && settings->printerAddress ? QStringList{*settings->printerAddress} : QStringList();
+            },
+            optionsFor(agent, listening ? 5000ms : 300ms)));
+        BrotherSettings settings;
+        settings.model = model(QStringLiteral("QL_820NWB"));
+        settings.connectionTyp = LabelPort::NET;
+        settings.printerAddress = listening ? printer.address() : QStringLiteral("127.0.0.1:%1").arg(LoopbackLabelPrinter::refusingPort());
+        settings.paperFormatId = QStringLiteral("14");
+        getIt<BrotherModel>().setSettings(settings);
+        QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
+        const QSizeF page(167, 120);
+        auto draw = [page](QPainter &painter) { drawCodeAndText(painter, page); };
+
+        waitTask(getIt<BrotherService>().printPDF(pdfWithPages(page, {draw, draw})));
+
+        QStringList shown;
+        for (const QList<QVariant> &args : spy)
+            shown.append(args.at(0).toString());
+        QCOMPARE(shown, notices);
+        QTRY_COMPARE(printer.jobs.size(), jobs);
+        for (const QByteArray &job : std::as_const(printer.jobs))
+            QVERIFY(decodeQlStream(job).error.isEmpty());
+        const QString log = logText();
+        QVERIFY2(log.contains(line), qPrintable(log));
     }
 
     // The desktop's driver looks for printers at the address of the label printer settings in use.
