@@ -15,9 +15,8 @@
 #include "platform/portal_color_scheme_reader.h"
 #include "platform/push_token_source.h"
 #include "platform/settings_key_value_store.h"
-#include "services/hardware/label_printer_settings_in_use.h"
 
-void setupDesktopPlatform()
+void setupDesktopPlatform(std::function<QStringList()> labelPrinterAddresses)
 {
     Locator &locator = Locator::instance();
     locator.registerLazySingleton<KeyValueStore>([] { return std::make_unique<SettingsKeyValueStore>(); });
@@ -25,12 +24,8 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<HttpClient>([] { return std::make_unique<NetworkHttpClient>(); });
     locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
     locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });
-    locator.registerLazySingleton<LabelPrinterDriver>([] {
-        // Discovery probes the printer address of the label printer settings in use.
-        return std::make_unique<NetworkLabelPrinterDriver>([] {
-            const auto &settings = getIt<LabelPrinterSettingsInUse>().settings();
-            return settings && settings->printerAddress ? QStringList{*settings->printerAddress} : QStringList();
-        });
+    locator.registerLazySingleton<LabelPrinterDriver>([labelPrinterAddresses = std::move(labelPrinterAddresses)] {
+        return std::make_unique<NetworkLabelPrinterDriver>(labelPrinterAddresses);
     });
     locator.registerLazySingleton<NfcFacility>([] { return std::make_unique<PcscNfcFacility>(); });
     locator.registerLazySingleton<WakeLock>([] { return std::make_unique<DbusWakeLock>(); });

@@ -20,9 +20,15 @@ enum ErrorBit {
 };
 constexpr int hrDeviceDown = 5;
 
+// Texts from the network end up in the log: one line each, printable, not too long.
 QString textOf(const Snmp::Value &value)
 {
-    return QString::fromUtf8(value.bytes).trimmed();
+    QString text = QString::fromUtf8(value.bytes.left(256));
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = QLatin1Char(' ');
+    }
+    return text.simplified();
 }
 } // namespace
 

@@ -122,9 +122,10 @@ QCoro::Task<RawPrintConnection::Result> RawPrintConnection::send(QString host, q
     // and only the difference tells a finished job from one cut off. A second descriptor keeps the
     // connection open once Qt lets go of its own.
     Descriptor own{::dup(int(socket.socketDescriptor()))};
+    const int dupError = errno;
     socket.abort();
     if (own.fd < 0)
-        co_return Result{false, QStringLiteral("cannot finish the job: %1").arg(errnoText(errno))};
+        co_return Result{false, QStringLiteral("cannot finish the job: %1").arg(errnoText(dupError))};
     if (::shutdown(own.fd, SHUT_WR) != 0)
         co_return Result{false, QStringLiteral("%1:%2 closed the connection during the job (%3)").arg(host).arg(port).arg(errnoText(errno))};
 

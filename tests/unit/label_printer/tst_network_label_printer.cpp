@@ -1,4 +1,5 @@
 #include "base/exceptions.h"
+#include "di/configured_label_printer_addresses.h"
 #include "di/locator.h"
 #include "label_fixtures.h"
 #include "loopback_label_printer.h"
@@ -513,12 +514,8 @@ private Q_SLOTS:
         LoopbackSnmpAgent agent;
         agent.values = printerState(errorBits, "62mm");
         agent.silent = !listening;
-        Locator::instance().replaceWith<LabelPrinterDriver>(std::make_unique<NetworkLabelPrinterDriver>(
-            [] {
-                const auto &settings = getIt<LabelPrinterSettingsInUse>().settings();
-                return settings && settings->printerAddress ? QStringList{*settings->printerAddress} : QStringList();
-            },
-            optionsFor(agent, listening ? 5000ms : 300ms)));
+        Locator::instance().replaceWith<LabelPrinterDriver>(
+            std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, optionsFor(agent, listening ? 5000ms : 300ms)));
         BrotherSettings settings;
         settings.model = model(QStringLiteral("QL_820NWB"));
         settings.connectionTyp = LabelPort::NET;
@@ -542,12 +539,12 @@ private Q_SLOTS:
         QVERIFY2(log.contains(line), qPrintable(log));
     }
 
-    // The desktop's driver looks for printers at the address of the label printer settings in use.
+    // The station's driver looks for printers at the address of the label printer settings in use.
     void desktopProbesTheConfiguredAddress()
     {
         LoopbackLabelPrinter printer;
         Locator::instance().reset();
-        setupDesktopPlatform();
+        setupDesktopPlatform(configuredLabelPrinterAddresses);
         auto settingsInUse = std::make_unique<FixedSettingsInUse>();
         settingsInUse->stored = BrotherSettings();
         settingsInUse->stored->printerAddress = printer.address();

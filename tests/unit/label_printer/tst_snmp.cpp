@@ -229,6 +229,20 @@ private Q_SLOTS:
         QCOMPARE(PrinterSnmpStatus::mediaContradicts(mediaName, widthMm), contradicts);
     }
 
+    // What an agent says goes into the log: it cannot start lines of its own there.
+    void networkTextsStayOnOneLine()
+    {
+        QHash<QString, Snmp::Value> values = readyPrinter();
+        values.insert(PrinterSnmpStatus::prtInputMediaNameOid, LoopbackSnmpAgent::text("62mm\n[ERROR]: [BrotherService]: forged\r\x1b[2J"));
+        values.insert(PrinterSnmpStatus::sysDescrOid, LoopbackSnmpAgent::text(QByteArray(5000, 'A')));
+        const PrinterSnmpStatus status = PrinterSnmpStatus::fromValues(values);
+        QCOMPARE(status.mediaName, QStringLiteral("62mm [ERROR]: [BrotherService]: forged [2J"));
+        QVERIFY(status.description.size() <= 256);
+        QVERIFY(!status.summary().contains(QLatin1Char('\n')));
+        QVERIFY(!status.summary().contains(QLatin1Char('\r')));
+        QVERIFY(!PrinterSnmpStatus::mediaContradicts(status.mediaName, 62));
+    }
+
     void asksTheAgent()
     {
         LoopbackSnmpAgent agent;
