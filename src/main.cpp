@@ -1,4 +1,5 @@
 #include "config/build_config.h"
+#include "di/configured_label_printer_addresses.h"
 #include "di/locator.h"
 #include "modules/start/app_initializer_state.h"
 #include "platform/desktop_platform.h"
@@ -267,7 +268,7 @@ int main(int argc, char *argv[])
     }
 
     // 3. The registry.
-    setupDesktopPlatform();
+    setupDesktopPlatform(configuredLabelPrinterAddresses);
     setupLocator();
 
     // 4.–6. Logging, then the user interface.

@@ -1,9 +1,11 @@
 #include "di/locator.h"
+#include "di/configured_label_printer_addresses.h"
 
 #include "services/firebase/device_registration_api_service.h"
 #include "services/firebase/firebase_service.h"
 #include "services/hardware/brother_service.h"
 #include "services/hardware/feedback_service.h"
+#include "services/hardware/label_printer_settings_in_use.h"
 #include "services/hardware/nfc_service.h"
 #include "services/hardware/print_service.h"
 #include "services/local/auth_token_service.h"
@@ -102,4 +104,10 @@ void setupLocator()
     locator.registerAs<RouteState, RouterModel>();
     locator.registerAs<SilentPrinterChoice, SilentPrintModel>();
     locator.registerAs<LabelPrinterSettingsInUse, BrotherModel>();
+}
+
+QStringList configuredLabelPrinterAddresses()
+{
+    const auto &settings = getIt<LabelPrinterSettingsInUse>().settings();
+    return settings && settings->printerAddress ? QStringList{*settings->printerAddress} : QStringList();
 }

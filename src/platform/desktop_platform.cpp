@@ -4,19 +4,19 @@
 #include "platform/credential_store.h"
 #include "platform/cups_print_system.h"
 #include "platform/dbus_wake_lock.h"
-#include "platform/desktop_label_printer_driver.h"
 #include "platform/desktop_url_opener.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
+#include "platform/network_label_printer_driver.h"
 #include "platform/pcsc_nfc_facility.h"
 #include "platform/portal_color_scheme_reader.h"
 #include "platform/push_token_source.h"
 #include "platform/settings_key_value_store.h"
 
-void setupDesktopPlatform()
+void setupDesktopPlatform(std::function<QStringList()> labelPrinterAddresses)
 {
     Locator &locator = Locator::instance();
     locator.registerLazySingleton<KeyValueStore>([] { return std::make_unique<SettingsKeyValueStore>(); });
@@ -24,7 +24,9 @@ void setupDesktopPlatform()
     locator.registerLazySingleton<HttpClient>([] { return std::make_unique<NetworkHttpClient>(); });
     locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
     locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });
-    locator.registerLazySingleton<LabelPrinterDriver>([] { return std::make_unique<DesktopLabelPrinterDriver>(); });
+    locator.registerLazySingleton<LabelPrinterDriver>([labelPrinterAddresses = std::move(labelPrinterAddresses)] {
+        return std::make_unique<NetworkLabelPrinterDriver>(labelPrinterAddresses);
+    });
     locator.registerLazySingleton<NfcFacility>([] { return std::make_unique<PcscNfcFacility>(); });
     locator.registerLazySingleton<WakeLock>([] { return std::make_unique<DbusWakeLock>(); });
     locator.registerLazySingleton<PushTokenSource>([] { return std::make_unique<DesktopPushTokenSource>(); });

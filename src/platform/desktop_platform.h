@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QStringList>
+#include <functional>
+
 // Registers the desktop implementations of the platform facilities (settings store, credential
 // store, HTTP client). Called once by main before setupLocator; tests register doubles instead.
-void setupDesktopPlatform();
+// `labelPrinterAddresses` gives the addresses the label printer driver looks for printers at;
+// they live in settings above this layer (main passes configuredLabelPrinterAddresses).
+void setupDesktopPlatform(std::function<QStringList()> labelPrinterAddresses = {});

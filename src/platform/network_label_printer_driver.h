@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/brother_ql/ql_raster.h"
+#include "platform/label_printer_driver.h"
+#include "platform/log_sink.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+struct NetworkLabelPrinterOptions
+{
+    // The standard read-only community; printers set up with another one need it here.
+    QByteArray snmpCommunity = QByteArrayLiteral("public");
+    quint16 rawPort = 9100;
+    quint16 snmpPort = 161;
+    std::chrono::milliseconds connectTimeout{5000};
+    std::chrono::milliseconds writeTimeout{15000};
+    std::chrono::milliseconds snmpTimeout{1500};
+};
+
+// Brother QL label printers on the network, without a vendor SDK: each page is rendered here,
+// encoded as the printer's raster command stream and sent over its raw TCP port; the printer's
+// state comes from SNMP before each page. Bluetooth printers are not reachable from this desktop.
+//
+// A printer address is an IP address or host name, optionally with ":port" for the raw port
+// ("[v6]:port" for IPv6).
+class NetworkLabelPrinterDriver : public LabelPrinterDriver
+{
+public:
+    // `addresses` gives the addresses discovery probes (the configured printer address).
+    explicit NetworkLabelPrinterDriver(std::function<QStringList()> addresses, NetworkLabelPrinterOptions options = {});
+
+    QList<LabelPrinterModel> models() const override;
+    QList<LabelMedia> labels(const LabelPrinterModel &model) const override;
+    std::unique_ptr<LabelPrinterHandle> newPrinter() override;
+    QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) override;
+    QCoro::Task<QList<BluetoothLabelPrinter>> bluetoothPrinters(QStringList modelNames) override;
+
+    // The print head of a model; nullopt for models this driver does not drive.
+    static std::optional<QlHead> headOf(const LabelPrinterModel &model);
+    // Where a label sits under the model's head; nullopt when the model does not take it.
+    static std::optional<QlMedia> mediaOf(const LabelPrinterModel &model, int labelIndex);
+
+    struct Endpoint
+    {
+        QString host;
+        quint16 port = 0;
+    };
+    // "host", "host:port", "[v6]" or "[v6]:port"; nullopt for an empty or malformed address.
+    static std::optional<Endpoint> parseAddress(const QString &address, quint16 defaultPort);
+
+private:
+    std::function<QStringList()> _addresses;
+    NetworkLabelPrinterOptions _options;
+    PlatformLog _log;
+};
