@@ -32,6 +32,7 @@
 #include "services/settings/agency_settings_service.h"
 #include "services/settings/brother_settings_service.h"
 #include "services/settings/client_card_settings_service.h"
+#include "services/settings/keyboard_scanner_settings_service.h"
 #include "services/settings/print_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/agency_model.h"
@@ -63,6 +64,7 @@ void setupLocator()
     locator.registerAs<DocumentPrinter, PrintService>();
     locator.registerLazySingleton<ScannerInputService>();
     locator.registerLazySingleton<ScannerSettingsService>();
+    locator.registerLazySingleton<KeyboardScannerSettingsService>();
     locator.registerLazySingleton<SnackbarService>();
     locator.registerLazySingleton<NavigationService>();
     locator.registerLazySingleton<ScannerService>();
