@@ -5,6 +5,7 @@
 #include "services/local/navigation_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
+#include "services/settings/keyboard_scanner_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/client_card_model.h"
 
@@ -18,12 +19,15 @@ SettingsPageState::SettingsPageState(QObject *parent)
     , _snackbar(getIt<SnackbarService>())
     , _l10n(getIt<LocalizationService>())
     , _clientCard(getIt<ClientCardModel>())
+    , _keyboardScanner(getIt<KeyboardScannerSettingsService>())
 {
     log(QStringLiteral("initState()"));
     initDropDowns();
     connect(&_l10n, &LocalizationService::tableChanged, this, &SettingsPageState::initDropDowns);
     connect(&_clientCard, &ClientCardModel::eventIdChanged, this, &SettingsPageState::eventChanged);
     connect(&_clientCard, &ClientCardModel::eventNameChanged, this, &SettingsPageState::eventChanged);
+    connect(&_keyboardScanner, &KeyboardScannerSettingsService::submitWithoutEnterChanged, this,
+            &SettingsPageState::submitWithoutEnterChanged);
     startDetached(QStringLiteral("loadSelectedOptions"), loadSelectedOptions());
 }
 
@@ -70,6 +74,17 @@ QVariantList SettingsPageState::checkinPrintModeItems() const
 QVariantList SettingsPageState::printModeItems() const
 {
     return selectItemsForView(_printItems);
+}
+
+bool SettingsPageState::submitWithoutEnter() const
+{
+    return _keyboardScanner.submitWithoutEnter();
+}
+
+void SettingsPageState::onSubmitWithoutEnterChanged(bool on)
+{
+    log(QStringLiteral("onSubmitWithoutEnterChanged(): ") + (on ? QStringLiteral("true") : QStringLiteral("false")));
+    _keyboardScanner.setSubmitWithoutEnter(on);
 }
 
 QString SettingsPageState::eventButtonLabel() const

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class ClientCardModel;
+class KeyboardScannerSettingsService;
 class LocalizationService;
 class NavigationService;
 class ScannerSettingsService;
@@ -35,6 +36,9 @@ class SettingsPageState : public QObject, private Loggable
     Q_PROPERTY(QVariantList printModeItems READ printModeItems NOTIFY textsChanged)
     // The client-card event button: the event's name, or "Event wählen" while none is chosen.
     Q_PROPERTY(QString eventButtonLabel READ eventButtonLabel NOTIFY eventChanged)
+    // For scanners that send no Enter: a burst of keys followed by a short pause is a scan.
+    // Stored apart from the check-in settings.
+    Q_PROPERTY(bool submitWithoutEnter READ submitWithoutEnter NOTIFY submitWithoutEnterChanged)
 public:
     static inline const QString noEventLabel = QStringLiteral("Event wählen");
 
@@ -53,6 +57,7 @@ public:
     QVariantList checkinPrintModeItems() const;
     QVariantList printModeItems() const;
     QString eventButtonLabel() const;
+    bool submitWithoutEnter() const;
 
     // The operations; tests await them, the view starts them through the invokables below.
     QCoro::Task<void> loadSelectedOptions();
@@ -62,6 +67,7 @@ public:
     Q_INVOKABLE void onEscortCheckinSelectChanged(const QString &value);
     Q_INVOKABLE void onCheckinPrintSelectChanged(const QString &value);
     Q_INVOKABLE void onPrintSelectChanged(const QString &value);
+    Q_INVOKABLE void onSubmitWithoutEnterChanged(bool on);
     Q_INVOKABLE void openSilentPrintSettings();
     Q_INVOKABLE void openEventSelector();
     Q_INVOKABLE void onPressBackButton();
@@ -70,6 +76,7 @@ Q_SIGNALS:
     void selectionChanged();
     void textsChanged();
     void eventChanged();
+    void submitWithoutEnterChanged();
 
 private:
     enum Field { checkin, escort, camera, checkinPrint, print };
@@ -82,6 +89,7 @@ private:
     SnackbarService &_snackbar;
     LocalizationService &_l10n;
     ClientCardModel &_clientCard;
+    KeyboardScannerSettingsService &_keyboardScanner;
 
     // The stored texts of checkinMode, escortCheckinMode, cameraCheckinMode, checkinPrintMode
     // and printMode; empty until loaded.
