@@ -34,6 +34,7 @@
 #include "services/settings/agency_settings_service.h"
 #include "services/settings/brother_settings_service.h"
 #include "services/settings/client_card_settings_service.h"
+#include "services/settings/keyboard_scanner_settings_service.h"
 #include "services/settings/print_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/agency_model.h"
@@ -65,6 +66,7 @@ void setupLocator()
     locator.registerAs<DocumentPrinter, PrintService>();
     locator.registerLazySingleton<ScannerInputService>();
     locator.registerLazySingleton<ScannerSettingsService>();
+    locator.registerLazySingleton<KeyboardScannerSettingsService>();
     locator.registerLazySingleton<SnackbarService>();
     locator.registerLazySingleton<NavigationService>();
     locator.registerLazySingleton<ScannerService>();

@@ -46,13 +46,30 @@ Page {
         outlineColor: Theme.palette.textLight
         fillColor: "transparent"
         autofocus: true
+        // Enough for the longest code and what a scanner adds to it, and no more: a longer
+        // burst is refused whole.
+        maximumLength: keyRouter.fieldLimit
         onTextChanged: checkIn.inputText = text
         // Like a submitted form, the field lets go of the keyboard: a code typed while the
         // server answers goes nowhere, and the result decides where the focus goes next.
         submitAction: function(text) {
             focusSink.forceActiveFocus()
-            checkIn.submit(text)
+            checkIn.submitScannerText(text)
         }
+    }
+
+    // A scanner's code reaches the field wherever the keyboard focus is on this screen, and the
+    // focused control never acts on its keys.
+    ScannerKeyRouter {
+        id: keyRouter
+        objectName: "keyRouter"
+        field: scannerField.field
+        active: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
+        submitWithoutEnter: checkIn.submitWithoutEnter
+        onScanned: function(text) { checkIn.onScanRouted(text) }
+        onBurstWithoutEnter: function(text) { checkIn.onBurstRouted(text) }
+        onFieldBurstEnded: scannerField.submitAction(scannerField.text)
+        onScanTooLong: checkIn.onScanTooLong()
     }
 
     // The first time the scanner field holds the keyboard, the door is ready; the start's

@@ -50,8 +50,27 @@ Page {
         outlineColor: Theme.palette.textLight
         fillColor: "transparent"
         autofocus: true
+        // Enough for the longest code and what a scanner adds to it, and no more: a longer
+        // burst is refused whole.
+        maximumLength: keyRouter.fieldLimit
         onTextChanged: kiosk.inputText = text
-        submitAction: function(text) { kiosk.submit(text) }
+        submitAction: function(text) { kiosk.submitScannerText(text) }
+    }
+
+    // A guest's code reaches the field wherever the keyboard focus is (a card's buttons after a
+    // tap), and no control acts on its keys. Not while the unlock sheet is open: its digits are a
+    // PIN, never a code.
+    ScannerKeyRouter {
+        id: keyRouter
+        objectName: "keyRouter"
+        field: scannerField.field
+        active: page.visible && !unlockSheet.visible
+                && (page.StackView.view === null || page.StackView.status === StackView.Active)
+        submitWithoutEnter: kiosk.submitWithoutEnter
+        onScanned: function(text) { kiosk.onScanRouted(text) }
+        onBurstWithoutEnter: function(text) { kiosk.onBurstRouted(text) }
+        onFieldBurstEnded: kiosk.submitScannerText(scannerField.text)
+        onScanTooLong: kiosk.onScanTooLong()
     }
 
     // A station locked as a kiosk starts here: the first time the field holds the keyboard, the

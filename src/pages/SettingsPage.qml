@@ -74,6 +74,16 @@ Page {
                 objectName: "kioskSettings"
                 Layout.fillWidth: true
             }
+            // This station's scanner, stored apart from the check-in settings above.
+            SettingsSwitch {
+                objectName: "submitWithoutEnterSwitch"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                title: L10n.tr("SETTINGS.SUBMIT_WITHOUT_ENTER_TITLE", L10n.revision)
+                subtitle: L10n.tr("SETTINGS.SUBMIT_WITHOUT_ENTER_SUB_TITLE", L10n.revision)
+                checked: settings.submitWithoutEnter
+                onToggled: function(on) { settings.onSubmitWithoutEnterChanged(on) }
+            }
 
             SettingsHeader {
                 Layout.fillWidth: true

@@ -1,5 +1,6 @@
 #include "check_in_page.h"
 
+#include "base/scanner_text.h"
 #include "di/locator.h"
 #include "modules/scanner/detection_stream.h"
 #include "platform/wake_lock.h"
@@ -10,6 +11,7 @@
 #include "services/local/scan_submitter.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
+#include "services/settings/keyboard_scanner_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/theme_model.h"
 
@@ -17,6 +19,32 @@
 #include <QStringList>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
+
+namespace {
+// Counts a scan as in flight while it lives: to the end of its operation, also when the
+// pipeline throws, and never after the page is gone.
+class InFlight
+{
+public:
+    InFlight(QObject *page, int &counter)
+        : _page(page)
+        , _counter(counter)
+    {
+        ++_counter;
+    }
+    ~InFlight()
+    {
+        if (_page)
+            --_counter;
+    }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+
+private:
+    QPointer<QObject> _page;
+    int &_counter;
+};
+} // namespace
 
 FeedbackService &CheckInPageState::feedback()
 {
@@ -35,9 +63,12 @@ CheckInPageState::CheckInPageState(QObject *parent)
     , _print(getIt<DocumentPrinter>())
     , _l10n(getIt<LocalizationService>())
     , _wakeLock(getIt<WakeLock>())
+    , _keyboardScanner(getIt<KeyboardScannerSettingsService>())
     , _detections(new DetectionStream(this))
 {
     log(QStringLiteral("initState()"));
+    connect(&_keyboardScanner, &KeyboardScannerSettingsService::submitWithoutEnterChanged, this,
+            &CheckInPageState::submitWithoutEnterChanged);
     connect(_detections, &DetectionStream::detected, this, &CheckInPageState::onQRCodeDetected);
     // The view's colours and texts follow the palette and the language in force.
     connect(&_theme, &ThemeModel::configChanged, this, &CheckInPageState::refreshView);
@@ -135,6 +166,81 @@ void CheckInPageState::submit(const QString &text)
     startDetached(QStringLiteral("onScanSubmitted"), onScanSubmitted(text));
 }
 
+bool CheckInPageState::submitWithoutEnter() const
+{
+    return _keyboardScanner.submitWithoutEnter();
+}
+
+void CheckInPageState::submitScannerText(const QString &text)
+{
+    if (text.isEmpty()) {
+        submit(text);
+        return;
+    }
+    const QString code = ScannerText::clean(text);
+    if (code.size() > ScannerText::maxLength) {
+        refuseTooLong();
+        return;
+    }
+    if (code.isEmpty()) {
+        log(QStringLiteral("submitScannerText(): nothing but scanner prefixes and control characters; nothing is submitted"));
+        setInputText(QString());
+        focusTextfield();
+        return;
+    }
+    // The field shows what is submitted, and keeps it after a failure.
+    setInputText(code);
+    submit(code);
+}
+
+void CheckInPageState::refuseTooLong()
+{
+    log(QStringLiteral("submitScannerText(): the code is longer than %1 characters; nothing is submitted").arg(ScannerText::maxLength));
+    setInputText(QString());
+    focusTextfield();
+    _snackbar.showSnackBar(translate(QStringLiteral("SCANNER.CODE_TOO_LONG")), true);
+}
+
+bool CheckInPageState::acceptsRoutedInput()
+{
+    if (_overlay == ScannerOverlay::Kind::Failure) {
+        log(QStringLiteral("onScanRouted(): the failure overlay waits for its reset; the code goes nowhere"));
+        _snackbar.showSnackBar(translate(QStringLiteral("SCANNER.RESET_FIRST")));
+        return false;
+    }
+    if (_scansInFlight > 0) {
+        log(QStringLiteral("onScanRouted(): a scan is still being processed; the code goes nowhere"));
+        _snackbar.showSnackBar(translate(QStringLiteral("SCANNER.SCAN_IN_PROGRESS")));
+        return false;
+    }
+    return true;
+}
+
+void CheckInPageState::onScanRouted(const QString &text)
+{
+    log(QStringLiteral("onScanRouted(): ") + text);
+    if (!acceptsRoutedInput())
+        return;
+    setInputText(text);
+    submitScannerText(text);
+}
+
+void CheckInPageState::onBurstRouted(const QString &text)
+{
+    log(QStringLiteral("onBurstRouted(): ") + text);
+    if (!acceptsRoutedInput())
+        return;
+    setInputText(text);
+    focusTextfield();
+}
+
+void CheckInPageState::onScanTooLong()
+{
+    log(QStringLiteral("onScanTooLong()"));
+    if (acceptsRoutedInput())
+        refuseTooLong();
+}
+
 void CheckInPageState::submitAgreements(const AgreementAnswers &answers)
 {
     startDetached(QStringLiteral("onAgreementsSubmitted"), onAgreementsSubmitted(answers.items));
@@ -164,6 +270,9 @@ QCoro::Task<void> CheckInPageState::onScanSubmitted(QString text)
     }
     _lastScannerInput = text;
     Q_EMIT inputTextChanged();
+    // In flight until the result's overlay is decided: the view keeps the keyboard from the
+    // field meanwhile, and routed scans are refused with a notice.
+    const InFlight inFlight(this, _scansInFlight);
     const std::optional<ScanResult> result = co_await _scanner.submitScan(text);
     if (!self || !result)
         co_return;

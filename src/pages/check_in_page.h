@@ -15,6 +15,7 @@
 class DetectionStream;
 class DomainService;
 class FeedbackService;
+class KeyboardScannerSettingsService;
 class LocalizationService;
 class NavigationService;
 class DocumentPrinter;
@@ -40,6 +41,8 @@ class CheckInPageState : public QObject, private Loggable
     Q_PROPERTY(QString lastScannerInput READ lastScannerInput NOTIFY inputTextChanged)
     Q_PROPERTY(AgreementList agreements READ agreementList NOTIFY agreementsChanged)
     Q_PROPERTY(DetectionStream *detections READ detections CONSTANT)
+    // A burst of keys followed by a short pause is a scan (scanners that send no Enter).
+    Q_PROPERTY(bool submitWithoutEnter READ submitWithoutEnter NOTIFY submitWithoutEnterChanged)
 public:
     static constexpr int overlayPauseMs = 100;
     static constexpr int successGreenMs = 2000;
@@ -60,6 +63,10 @@ public:
     QString pendingAgreementCode() const { return _agreementCode; }
     DetectionStream *detections() const { return _detections; }
     const std::optional<ScanResult> &currentResult() const { return _result; }
+    bool submitWithoutEnter() const;
+    // Scans handed to the pipeline whose result is not shown yet; the view keeps the keyboard
+    // from the field meanwhile.
+    int scansInFlight() const { return _scansInFlight; }
 
     // The operations; tests await them, the view starts them through the invokables below.
     QCoro::Task<void> onScanSubmitted(QString text);
@@ -88,6 +95,20 @@ public:
 
     // Entry points for the view; each starts its operation and returns.
     Q_INVOKABLE void submit(const QString &text);
+    // What the scanner field submits, typed there or routed there: the scanner text rule
+    // (ScannerText::clean) applies, a code longer than any code is refused with a notice, and a
+    // text that the rule empties is not submitted. An empty field is submitted as it is.
+    Q_INVOKABLE void submitScannerText(const QString &text);
+    // A scan caught while the field did not have the keyboard (ScannerKeyRouter). It goes into
+    // the field and is submitted, unless the failure overlay waits for its reset button or a scan
+    // is still being processed: then it goes nowhere, as a code typed then always did, and a
+    // notice says why.
+    Q_INVOKABLE void onScanRouted(const QString &text);
+    // A burst without Enter caught outside the field: into the field, not submitted (the same
+    // conditions as a routed scan).
+    Q_INVOKABLE void onBurstRouted(const QString &text);
+    // A burst caught outside the field was too long to be a code.
+    Q_INVOKABLE void onScanTooLong();
     Q_INVOKABLE void submitAgreements(const AgreementAnswers &answers);
     Q_INVOKABLE void print();
 
@@ -98,6 +119,7 @@ Q_SIGNALS:
     void agreementsChanged();
     // To the view: give the input field the keyboard focus.
     void focusRequested();
+    void submitWithoutEnterChanged();
 
 private:
     // Resolved at the first result, not with the page: the sounds load after the page's first
@@ -111,6 +133,9 @@ private:
     void setAgreements(QList<Agreement> agreements, QString code = {});
     void refreshView();
     QString translate(const QString &key) const;
+    // Whether a routed scan may go into the field now; if not, the notice that says why is shown.
+    bool acceptsRoutedInput();
+    void refuseTooLong();
 
     ThemeModel &_theme;
     NavigationService &_navigation;
@@ -121,8 +146,10 @@ private:
     DocumentPrinter &_print;
     LocalizationService &_l10n;
     WakeLock &_wakeLock;
+    KeyboardScannerSettingsService &_keyboardScanner;
     DetectionStream *_detections;
 
+    int _scansInFlight = 0;
     ScannerOverlay::Kind _overlay = ScannerOverlay::Kind::Default;
     bool _successGreen = false;
     // Counts successes, so a success's colour timer only turns its own overlay neutral.

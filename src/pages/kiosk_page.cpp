@@ -1,5 +1,6 @@
 #include "kiosk_page.h"
 
+#include "base/scanner_text.h"
 #include "di/locator.h"
 #include "modules/kiosk/kiosk_lock_state.h"
 #include "modules/kiosk/numeric_keypad_state.h"
@@ -12,6 +13,7 @@
 #include "services/local/scan_submitter.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
+#include "services/settings/keyboard_scanner_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/kiosk_model.h"
 #include "states/theme_model.h"
@@ -37,6 +39,7 @@ KioskPageState::KioskPageState(QObject *parent)
     , _l10n(getIt<LocalizationService>())
     , _wakeLock(getIt<WakeLock>())
     , _kiosk(getIt<KioskModel>())
+    , _keyboardScanner(getIt<KeyboardScannerSettingsService>())
     , _detections(new DetectionStream(this))
     , _unlockKeypad(new NumericKeypadState(this))
 {
@@ -46,6 +49,8 @@ KioskPageState::KioskPageState(QObject *parent)
     if (_kiosk.enabled() && KioskLockState::isUsablePin(_kiosk.pin()))
         _kiosk.setLocked(true);
     connect(_detections, &DetectionStream::detected, this, &KioskPageState::onQRCodeDetected);
+    connect(&_keyboardScanner, &KeyboardScannerSettingsService::submitWithoutEnterChanged, this,
+            &KioskPageState::submitWithoutEnterChanged);
     connect(_unlockKeypad, &NumericKeypadState::unlocked, this, &KioskPageState::leave);
     // A guest who opened the keypad and walked away must not leave the next guests without a
     // scanner field.
@@ -144,6 +149,58 @@ void KioskPageState::focusTextfield()
 void KioskPageState::submit(const QString &text)
 {
     startDetached(QStringLiteral("onScanSubmitted"), onScanSubmitted(text));
+}
+
+bool KioskPageState::submitWithoutEnter() const
+{
+    return _keyboardScanner.submitWithoutEnter();
+}
+
+void KioskPageState::submitScannerText(const QString &text)
+{
+    if (text.isEmpty()) {
+        submit(text);
+        return;
+    }
+    const QString code = ScannerText::clean(text);
+    if (code.size() > ScannerText::maxLength) {
+        refuseTooLong();
+        return;
+    }
+    if (code.isEmpty()) {
+        log(QStringLiteral("submitScannerText(): nothing but scanner prefixes and control characters; nothing is submitted"));
+        setInputText(QString());
+        focusTextfield();
+        return;
+    }
+    submit(code);
+}
+
+void KioskPageState::refuseTooLong()
+{
+    log(QStringLiteral("submitScannerText(): the code is longer than %1 characters; nothing is submitted").arg(ScannerText::maxLength));
+    setInputText(QString());
+    focusTextfield();
+    _snackbar.showSnackBar(translate(QStringLiteral("SCANNER.CODE_TOO_LONG")), true);
+}
+
+void KioskPageState::onScanRouted(const QString &text)
+{
+    log(QStringLiteral("onScanRouted(): ") + text);
+    submitScannerText(text);
+}
+
+void KioskPageState::onBurstRouted(const QString &text)
+{
+    log(QStringLiteral("onBurstRouted(): ") + text);
+    setInputText(text);
+    focusTextfield();
+}
+
+void KioskPageState::onScanTooLong()
+{
+    log(QStringLiteral("onScanTooLong()"));
+    refuseTooLong();
 }
 
 void KioskPageState::submitAgreements(const AgreementAnswers &answers)

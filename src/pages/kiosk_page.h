@@ -18,6 +18,7 @@ class DetectionStream;
 class DocumentPrinter;
 class DomainService;
 class FeedbackService;
+class KeyboardScannerSettingsService;
 class KioskModel;
 class LocalizationService;
 class NavigationService;
@@ -46,6 +47,8 @@ class KioskPageState : public QObject, private Loggable
     Q_PROPERTY(DetectionStream *detections READ detections CONSTANT)
     // The keypad of the unlock sheet; it holds the PIN from the moment the sheet is asked for.
     Q_PROPERTY(NumericKeypadState *unlockKeypad READ unlockKeypad CONSTANT)
+    // A burst of keys followed by a short pause is a scan (scanners that send no Enter).
+    Q_PROPERTY(bool submitWithoutEnter READ submitWithoutEnter NOTIFY submitWithoutEnterChanged)
 public:
     static constexpr int overlayPauseMs = 100;
     static constexpr std::chrono::milliseconds successReturn{5000};
@@ -66,6 +69,7 @@ public:
     DetectionStream *detections() const { return _detections; }
     NumericKeypadState *unlockKeypad() const { return _unlockKeypad; }
     const std::optional<ScanResult> &currentResult() const { return _result; }
+    bool submitWithoutEnter() const;
     // Tests shorten the cards' return to the waiting card.
     void setReturnDelays(std::chrono::milliseconds success, std::chrono::milliseconds failure);
 
@@ -93,6 +97,17 @@ public:
 
     // Entry points for the view; each starts its operation and returns.
     Q_INVOKABLE void submit(const QString &text);
+    // What the scanner field submits, typed there or routed there: the scanner text rule
+    // (ScannerText::clean) applies, a code longer than any code is refused with a notice, and a
+    // text that the rule empties is not submitted. An empty field is submitted as it is.
+    Q_INVOKABLE void submitScannerText(const QString &text);
+    // A scan caught while the field did not have the keyboard (ScannerKeyRouter): submitted like
+    // a typed one. The kiosk takes a new code in every state.
+    Q_INVOKABLE void onScanRouted(const QString &text);
+    // A burst without Enter caught outside the field: into the field, not submitted.
+    Q_INVOKABLE void onBurstRouted(const QString &text);
+    // A burst caught outside the field was too long to be a code.
+    Q_INVOKABLE void onScanTooLong();
     Q_INVOKABLE void submitAgreements(const AgreementAnswers &answers);
 
 Q_SIGNALS:
@@ -101,6 +116,7 @@ Q_SIGNALS:
     void inputTextChanged();
     void agreementsChanged();
     void focusRequested();
+    void submitWithoutEnterChanged();
     // To the view: open the unlock sheet with unlockKeypad.
     void unlockRequested();
     // To the view: close the unlock sheet (the kiosk was left, or the keypad was left alone).
@@ -121,6 +137,7 @@ private:
     void setAgreements(QList<Agreement> agreements, QString code);
     void refreshView();
     QString translate(const QString &key) const;
+    void refuseTooLong();
 
     ThemeModel &_theme;
     NavigationService &_navigation;
@@ -132,6 +149,7 @@ private:
     LocalizationService &_l10n;
     WakeLock &_wakeLock;
     KioskModel &_kiosk;
+    KeyboardScannerSettingsService &_keyboardScanner;
     DetectionStream *_detections;
     NumericKeypadState *_unlockKeypad;
 

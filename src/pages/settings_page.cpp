@@ -5,6 +5,7 @@
 #include "services/local/navigation_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
+#include "services/settings/keyboard_scanner_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/brother_model.h"
 #include "states/client_card_model.h"
@@ -21,6 +22,7 @@ SettingsPageState::SettingsPageState(QObject *parent)
     , _clientCard(getIt<ClientCardModel>())
     , _brother(getIt<BrotherModel>())
     , _labelDriver(getIt<LabelPrinterDriver>())
+    , _keyboardScanner(getIt<KeyboardScannerSettingsService>())
 {
     log(QStringLiteral("initState()"));
     initDropDowns();
@@ -33,6 +35,8 @@ SettingsPageState::SettingsPageState(QObject *parent)
         initDropDowns();
         Q_EMIT labelPrinterChanged();
     });
+    connect(&_keyboardScanner, &KeyboardScannerSettingsService::submitWithoutEnterChanged, this,
+            &SettingsPageState::submitWithoutEnterChanged);
     startDetached(QStringLiteral("loadSelectedOptions"), loadSelectedOptions());
 }
 
@@ -79,6 +83,17 @@ QVariantList SettingsPageState::checkinPrintModeItems() const
 QVariantList SettingsPageState::printModeItems() const
 {
     return selectItemsForView(_printItems);
+}
+
+bool SettingsPageState::submitWithoutEnter() const
+{
+    return _keyboardScanner.submitWithoutEnter();
+}
+
+void SettingsPageState::onSubmitWithoutEnterChanged(bool on)
+{
+    log(QStringLiteral("onSubmitWithoutEnterChanged(): ") + (on ? QStringLiteral("true") : QStringLiteral("false")));
+    _keyboardScanner.setSubmitWithoutEnter(on);
 }
 
 QString SettingsPageState::eventButtonLabel() const

@@ -11,6 +11,7 @@
 class BrotherModel;
 class ClientCardModel;
 class LabelPrinterDriver;
+class KeyboardScannerSettingsService;
 class LocalizationService;
 class NavigationService;
 class ScannerSettingsService;
@@ -39,6 +40,9 @@ class SettingsPageState : public QObject, private Loggable
     Q_PROPERTY(QString labelPrinterLabel READ labelPrinterLabel NOTIFY labelPrinterChanged)
     // The client-card event button: the event's name, or "Event wählen" while none is chosen.
     Q_PROPERTY(QString eventButtonLabel READ eventButtonLabel NOTIFY eventChanged)
+    // For scanners that send no Enter: a burst of keys followed by a short pause is a scan.
+    // Stored apart from the check-in settings.
+    Q_PROPERTY(bool submitWithoutEnter READ submitWithoutEnter NOTIFY submitWithoutEnterChanged)
 public:
     static inline const QString noEventLabel = QStringLiteral("Event wählen");
 
@@ -59,6 +63,7 @@ public:
     QString eventButtonLabel() const;
     QString labelPrinterLabel() const;
     bool labelPrinterReady() const;
+    bool submitWithoutEnter() const;
 
     // The operations; tests await them, the view starts them through the invokables below.
     QCoro::Task<void> loadSelectedOptions();
@@ -68,6 +73,7 @@ public:
     Q_INVOKABLE void onEscortCheckinSelectChanged(const QString &value);
     Q_INVOKABLE void onCheckinPrintSelectChanged(const QString &value);
     Q_INVOKABLE void onPrintSelectChanged(const QString &value);
+    Q_INVOKABLE void onSubmitWithoutEnterChanged(bool on);
     Q_INVOKABLE void openSilentPrintSettings();
     Q_INVOKABLE void openLabelPrinterSettings();
     Q_INVOKABLE void openEventSelector();
@@ -78,6 +84,7 @@ Q_SIGNALS:
     void textsChanged();
     void eventChanged();
     void labelPrinterChanged();
+    void submitWithoutEnterChanged();
 
 private:
     enum Field { checkin, escort, camera, checkinPrint, print };
@@ -92,6 +99,7 @@ private:
     ClientCardModel &_clientCard;
     BrotherModel &_brother;
     LabelPrinterDriver &_labelDriver;
+    KeyboardScannerSettingsService &_keyboardScanner;
 
     // The stored texts of checkinMode, escortCheckinMode, cameraCheckinMode, checkinPrintMode
     // and printMode; empty until loaded.

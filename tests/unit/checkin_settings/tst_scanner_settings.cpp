@@ -1,6 +1,7 @@
 #include "di/locator.h"
 #include "memory_key_value_store.h"
 #include "base/exceptions.h"
+#include "services/settings/keyboard_scanner_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "test_environment.h"
 #include "wait_task.h"
@@ -10,6 +11,7 @@
 using Stored = QList<std::pair<QString, QString>>;
 Q_DECLARE_METATYPE(Stored)
 Q_DECLARE_METATYPE(ScannerSettings)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 const ScannerSettings nonDefault{CheckinMode::autoCheckOut, EscortCheckinMode::mainGuestOnly, CameraCheckinMode::hidden,
@@ -119,6 +121,42 @@ private Q_SLOTS:
         waitTask(service.setScannerSettings(brother));
         QCOMPARE(env.store().getString(ScannerSettingsService::printModeKey), QStringLiteral("PrintMode.brother"));
         QCOMPARE(waitTask(service.getScannerSettings()), brother);
+    }
+
+    // The switch for scanners without Enter lives under its own key: off unless stored as
+    // "true", and neither part of the six keys' all-or-nothing reading nor disturbed by it.
+    void submitWithoutEnter_data()
+    {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("fresh installation") << std::optional<QString>() << false;
+        QTest::newRow("on") << std::optional<QString>(QStringLiteral("true")) << true;
+        QTest::newRow("off") << std::optional<QString>(QStringLiteral("false")) << false;
+        QTest::newRow("other spelling") << std::optional<QString>(QStringLiteral("TRUE")) << false;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+    }
+    void submitWithoutEnter()
+    {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(bool, expected);
+        TestEnvironment env;
+        env.setupLocator();
+        if (stored)
+            env.store().setString(KeyboardScannerSettingsService::submitWithoutEnterKey, *stored);
+        KeyboardScannerSettingsService &keyboard = getIt<KeyboardScannerSettingsService>();
+        QCOMPARE(keyboard.submitWithoutEnter(), expected);
+
+        // Five of the six check-in keys and the switch: still the full default record.
+        store(env, without(allSix(), ScannerSettingsService::notificationModeKey));
+        keyboard.setSubmitWithoutEnter(!expected);
+        QCOMPARE(waitTask(getIt<ScannerSettingsService>().getScannerSettings()), ScannerSettings{});
+        store(env, allSix());
+        QCOMPARE(waitTask(getIt<ScannerSettingsService>().getScannerSettings()), nonDefault);
+        waitTask(getIt<ScannerSettingsService>().setScannerSettings(ScannerSettings{}));
+        QCOMPARE(keyboard.submitWithoutEnter(), !expected);
+        QCOMPARE(env.store().getString(KeyboardScannerSettingsService::submitWithoutEnterKey),
+                 expected ? QStringLiteral("false") : QStringLiteral("true"));
+        QCOMPARE(env.storedKeys().size(), 7);
     }
 
     void namesAndKeys()

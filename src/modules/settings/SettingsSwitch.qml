@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QuorvelCheckin
+
+// A setting that is on or off: a bold title, a line of explanation, and the switch at the right.
+// `toggled` carries the new state; the owner stores it and feeds `checked`.
+Item {
+    id: root
+    property string title
+    property string subtitle
+    property bool checked: false
+    signal toggled(bool on)
+
+    implicitWidth: 360
+    implicitHeight: row.implicitHeight
+
+    RowLayout {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 12
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Text {
+                objectName: "switchTitle"
+                Layout.fillWidth: true
+                text: root.title
+                textFormat: Text.PlainText
+                color: Theme.palette.textPrimary
+                font.family: Theme.current.fontFamily
+                font.pixelSize: 15
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "switchSubtitle"
+                Layout.fillWidth: true
+                text: root.subtitle
+                textFormat: Text.PlainText
+                color: Theme.palette.textLight
+                font.family: Theme.current.fontFamily
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+        }
+
+        Switch {
+            id: toggle
+            objectName: "switch"
+            Layout.alignment: Qt.AlignVCenter
+            checked: root.checked
+            Material.accent: Theme.palette.accentColor
+            // The stored value decides what is shown: the binding is restored after each tap.
+            onToggled: {
+                const on = checked
+                checked = Qt.binding(function() { return root.checked })
+                root.toggled(on)
+            }
+        }
+    }
+}
