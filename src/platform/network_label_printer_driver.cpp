@@ -302,6 +302,9 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStri
             _log.error(QStringLiteral("netPrinters(): not a printer address: ") + address);
             continue;
         }
+        // A printer that does not name its model is taken as the one model asked for (the print
+        // path asks for the configured one); asked for several, its model stays unknown.
+        const QString assumed = modelNames.size() == 1 ? modelNames.first() : QString();
         const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
         const QStringList oids = PrinterSnmpStatus::identityOids();
         const auto values = co_await snmp.get(endpoint->host, oids);
@@ -316,16 +319,17 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStri
                     continue;
                 }
                 _log.info(QStringLiteral("netPrinters(): %1 does not name its model (\"%2\"); taken as %3")
-                              .arg(address, identity.simplified(), modelNames.value(0)));
-                model = modelNames.value(0);
+                              .arg(address, identity.simplified(), assumed.isEmpty() ? QStringLiteral("unknown") : assumed));
+                model = assumed;
             }
             found.append(NetLabelPrinter{model, QString(), address.trimmed(), QString(), status.name, status.location});
             continue;
         }
         const auto probe = co_await RawPrintConnection::probe(endpoint->host, endpoint->port, _options.connectTimeout);
         if (probe.ok) {
-            _log.info(QStringLiteral("netPrinters(): %1 accepts print jobs but gives no status over SNMP; taken as %2").arg(address, modelNames.value(0)));
-            found.append(NetLabelPrinter{modelNames.value(0), QString(), address.trimmed(), QString(), QString(), QString()});
+            _log.info(QStringLiteral("netPrinters(): %1 accepts print jobs but gives no status over SNMP; taken as %2")
+                          .arg(address, assumed.isEmpty() ? QStringLiteral("unknown") : assumed));
+            found.append(NetLabelPrinter{assumed, QString(), address.trimmed(), QString(), QString(), QString()});
         } else {
             _log.info(QStringLiteral("netPrinters(): no printer at %1: %2").arg(address, probe.error));
         }

@@ -417,6 +417,14 @@ private Q_SLOTS:
         }
         // Every address once.
         QCOMPARE(agent.requests.size(), snmpAnswers && deviceDescription.isEmpty() ? 2 : 1);
+
+        // Asked for several models (the settings screen's search), a printer that does not name
+        // its model is listed without one rather than as the first model asked for.
+        if (!found.isEmpty() && !snmpAnswers) {
+            const QList<NetLabelPrinter> any = waitTask(driver.netPrinters({QStringLiteral("QL-710W"), QStringLiteral("QL-820NWB")}));
+            QCOMPARE(any.size(), 1);
+            QCOMPARE(any.first().modelName, QString());
+        }
     }
 
     void hasNoBluetoothPrinters()
