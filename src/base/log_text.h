@@ -16,3 +16,9 @@ QString cleanAddress(const QString &text);
 inline constexpr qsizetype maxLoggedBodyBytes = 4096;
 inline constexpr qsizetype loggedHeadBytes = 512;
 QString bodyForLog(const QByteArray &body);
+
+// A yes/no as log lines spell it: "true" or "false".
+inline QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
