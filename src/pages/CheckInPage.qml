@@ -14,8 +14,6 @@ Page {
 
     CheckInPageState {
         id: checkIn
-        onFocusRequested: scannerField.field.forceActiveFocus()
-        onInputTextChanged: if (scannerField.text !== checkIn.inputText) scannerField.text = checkIn.inputText
     }
 
     Text {
@@ -33,59 +31,15 @@ Page {
         font: Theme.current.titleMedium
     }
 
-    SexyTextField {
+    ScannerField {
         id: scannerField
-        objectName: "scannerField"
+        input: checkIn
         anchors.top: parent.top
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 48, 560)
-        label: L10n.tr("SCANNER.INPUT_FIELD", L10n.revision)
-        keyboardKind: Qt.ImhEmailCharactersOnly
-        textColor: Theme.palette.textLight
-        outlineColor: Theme.palette.textLight
-        fillColor: "transparent"
-        autofocus: true
-        // Enough for the longest code and what a scanner adds to it, and no more: a longer
-        // burst is refused whole.
-        maximumLength: keyRouter.fieldLimit
-        onTextChanged: checkIn.inputText = text
-        // Like a submitted form, the field lets go of the keyboard: a code typed while the
-        // server answers goes nowhere, and the result decides where the focus goes next.
-        submitAction: function(text) {
-            focusSink.forceActiveFocus()
-            checkIn.submitScannerText(text)
-        }
-    }
-
-    // A scanner's code reaches the field wherever the keyboard focus is on this screen, and the
-    // focused control never acts on its keys.
-    ScannerKeyRouter {
-        id: keyRouter
-        objectName: "keyRouter"
-        field: scannerField.field
-        active: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
-        submitWithoutEnter: checkIn.submitWithoutEnter
-        onScanned: function(text) { checkIn.onScanRouted(text) }
-        onBurstWithoutEnter: function(text) { checkIn.onBurstRouted(text) }
-        onFieldBurstEnded: scannerField.submitAction(scannerField.text)
-        onScanTooLong: checkIn.onScanTooLong()
-    }
-
-    // The first time the scanner field holds the keyboard, the door is ready; the start's
-    // length goes to the log.
-    Connections {
-        target: scannerField.field
-        function onActiveFocusChanged() {
-            if (scannerField.field.activeFocus)
-                QuorvelScanner.reportReady("/", page.Window.window)
-        }
-    }
-
-    // Takes the keyboard while no field should: keys typed here go nowhere.
-    Item {
-        id: focusSink
-        objectName: "focusSink"
+        screenActive: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
+        readyRoute: "/"
     }
 
     // One box per panel at the bottom centre.

@@ -16,8 +16,6 @@ Page {
 
     KioskPageState {
         id: kiosk
-        onFocusRequested: if (!unlockSheet.visible) scannerField.field.forceActiveFocus()
-        onInputTextChanged: if (scannerField.text !== kiosk.inputText) scannerField.text = kiosk.inputText
         onUnlockRequested: unlockSheet.open()
         onUnlockSheetDone: unlockSheet.close()
     }
@@ -37,50 +35,19 @@ Page {
         font: Theme.current.titleMedium
     }
 
-    SexyTextField {
+    // A guest's code reaches the field wherever the keyboard focus is (a card's buttons after a
+    // tap). Not while the unlock sheet is open: its digits are a PIN, never a code. A station
+    // locked as a kiosk starts here: the first time the field holds the keyboard, the door is ready.
+    ScannerField {
         id: scannerField
-        objectName: "scannerField"
+        input: kiosk
         anchors.top: parent.top
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 160, 560)
-        label: L10n.tr("SCANNER.INPUT_FIELD", L10n.revision)
-        keyboardKind: Qt.ImhEmailCharactersOnly
-        textColor: Theme.palette.textLight
-        outlineColor: Theme.palette.textLight
-        fillColor: "transparent"
-        autofocus: true
-        // Enough for the longest code and what a scanner adds to it, and no more: a longer
-        // burst is refused whole.
-        maximumLength: keyRouter.fieldLimit
-        onTextChanged: kiosk.inputText = text
-        submitAction: function(text) { kiosk.submitScannerText(text) }
-    }
-
-    // A guest's code reaches the field wherever the keyboard focus is (a card's buttons after a
-    // tap), and no control acts on its keys. Not while the unlock sheet is open: its digits are a
-    // PIN, never a code.
-    ScannerKeyRouter {
-        id: keyRouter
-        objectName: "keyRouter"
-        field: scannerField.field
-        active: page.visible && !unlockSheet.visible
-                && (page.StackView.view === null || page.StackView.status === StackView.Active)
-        submitWithoutEnter: kiosk.submitWithoutEnter
-        onScanned: function(text) { kiosk.onScanRouted(text) }
-        onBurstWithoutEnter: function(text) { kiosk.onBurstRouted(text) }
-        onFieldBurstEnded: kiosk.submitScannerText(scannerField.text)
-        onScanTooLong: kiosk.onScanTooLong()
-    }
-
-    // A station locked as a kiosk starts here: the first time the field holds the keyboard, the
-    // door is ready, as on the check-in page.
-    Connections {
-        target: scannerField.field
-        function onActiveFocusChanged() {
-            if (scannerField.field.activeFocus)
-                QuorvelScanner.reportReady("/kiosk", page.Window.window)
-        }
+        screenActive: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
+        suspended: unlockSheet.visible
+        readyRoute: "/kiosk"
     }
 
     CameraPositionOverlay {

@@ -15,8 +15,6 @@ Page {
 
     NfcWriterPageState {
         id: writer
-        onFocusRequested: scannerField.field.forceActiveFocus()
-        onInputTextChanged: if (scannerField.text !== writer.inputText) scannerField.text = writer.inputText
     }
 
     // The camera fills the screen once shown; without a camera it stays hidden and the field
@@ -63,22 +61,16 @@ Page {
         onClicked: writer.onBackPressed()
     }
 
-    SexyTextField {
+    ScannerField {
         id: scannerField
-        objectName: "scannerField"
+        input: writer
         anchors.top: parent.top
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 160, 560)
-        label: L10n.tr("SCANNER.INPUT_FIELD", L10n.revision)
-        keyboardKind: Qt.ImhEmailCharactersOnly
-        textColor: Theme.palette.textLight
-        outlineColor: Theme.palette.textLight
+        screenActive: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
         // Readable over the camera image too.
         fillColor: camera.visible ? Theme.palette.background : "transparent"
-        autofocus: true
-        onTextChanged: writer.inputText = text
-        submitAction: function(text) { writer.submit(text) }
     }
 
     Text {

@@ -2,27 +2,22 @@
 
 #include "base/exceptions.h"
 #include "di/locator.h"
-#include "modules/scanner/detection_stream.h"
 #include "services/hardware/nfc_service.h"
 #include "services/local/navigation_service.h"
 #include "services/quorvel/guest_lookup.h"
 #include "states/theme_model.h"
 
 #include <QPointer>
-#include <QVariantMap>
 #include <qcoro/qcorotimer.h>
 
 NfcWriterPageState::NfcWriterPageState(QObject *parent)
-    : QObject(parent)
-    , Loggable(QStringLiteral("NfcWriterPage"))
+    : ScannerInputState(QStringLiteral("NfcWriterPage"), Keyboard::Kept, parent)
     , _lookup(getIt<GuestLookup>())
     , _nfc(getIt<NfcService>())
     , _navigation(getIt<NavigationService>())
     , _theme(getIt<ThemeModel>())
-    , _detections(new DetectionStream(this))
 {
     log(QStringLiteral("initState()"));
-    connect(_detections, &DetectionStream::detected, this, &NfcWriterPageState::onCameraDetection);
     connect(&_theme, &ThemeModel::configChanged, this, &NfcWriterPageState::refreshView);
     refreshView();
     startDetached(QStringLiteral("initState"), showDefaultAfterPause(_epoch));
@@ -31,18 +26,9 @@ NfcWriterPageState::NfcWriterPageState(QObject *parent)
 NfcWriterPageState::~NfcWriterPageState()
 {
     log(QStringLiteral("dispose()"));
-    disconnect(_detections, nullptr, this, nullptr);
     // The screen is gone, and with it the guest the open session would write.
     if (_writing)
         startDetached(QStringLiteral("stopNfcSession"), _nfc.stopNfcSession());
-}
-
-void NfcWriterPageState::setInputText(const QString &text)
-{
-    if (_inputText == text)
-        return;
-    _inputText = text;
-    Q_EMIT inputTextChanged();
 }
 
 void NfcWriterPageState::setOverlay(ScannerOverlay::Kind overlay)
@@ -87,11 +73,6 @@ void NfcWriterPageState::refreshView()
     Q_EMIT viewChanged();
 }
 
-void NfcWriterPageState::submit(const QString &text)
-{
-    startDetached(QStringLiteral("onScanSubmitted"), onScanSubmitted(text));
-}
-
 void NfcWriterPageState::write()
 {
     startDetached(QStringLiteral("onWritePressed"), onWritePressed());
@@ -120,9 +101,9 @@ QCoro::Task<void> NfcWriterPageState::showDefaultAfterPause(quint64 epoch)
         setOverlay(ScannerOverlay::Kind::Default);
 }
 
-void NfcWriterPageState::onCameraDetection(const QVariantList &codes)
+void NfcWriterPageState::onCameraDetection(const CameraDetection &detection)
 {
-    const QString value = codes.isEmpty() ? QString() : codes.first().toMap().value(QStringLiteral("displayValue")).toString();
+    const QString value = detection.firstValue();
     // The camera reports a code in view several times a second. Each report as a new capture
     // would ask the server again and again and, with every answer, take back the write button
     // staff just pressed; so a code counts once until it changes or the panel is reset.

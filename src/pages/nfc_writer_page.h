@@ -2,31 +2,29 @@
 
 #include "entities/quorvel/guest/guest_info.h"
 #include "modules/nfc/nfc_writer_view.h"
+#include "modules/scanner/scanner_input_state.h"
 #include "modules/scanner/scanner_overlay.h"
-#include "services/local/logging_service.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class DetectionStream;
 class GuestLookup;
 class NavigationService;
 class NfcService;
 class ThemeModel;
 
 // The client card writer: staff scan a guest's code (with the camera, or with the hand-held
-// scanner into the field), the guest is looked up, and the write button opens a card session that
+// scanner into the field, under the same scanner text rule as the door), the guest is looked up, and the write button opens a card session that
 // writes the guest's identity to the next card held to the reader.
 //
 // A card session belongs to the guest on the success panel: whatever takes that guest off the
 // panel (reset, another scan, leaving the screen) ends the session, so a card held later never
 // gets the identity of a guest nobody sees any more.
-class NfcWriterPageState : public QObject, private Loggable
+class NfcWriterPageState : public ScannerInputState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -38,8 +36,6 @@ class NfcWriterPageState : public QObject, private Loggable
     Q_PROPERTY(bool writing READ writing NOTIFY writingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(NfcWriterView view READ view NOTIFY viewChanged)
-    Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
-    Q_PROPERTY(DetectionStream *detections READ detections CONSTANT)
 public:
     static constexpr std::chrono::milliseconds pause{200};
     static inline const QString notFoundText = QStringLiteral("Fehler: Kein Gast für diesen QR Code gefunden");
@@ -52,9 +48,6 @@ public:
     bool writing() const { return _writing; }
     QString errorText() const { return _errorText; }
     const NfcWriterView &view() const { return _view; }
-    QString inputText() const { return _inputText; }
-    void setInputText(const QString &text);
-    DetectionStream *detections() const { return _detections; }
     // The guest found last; a reset keeps it.
     const std::optional<GuestInfo> &guest() const { return _guest; }
 
@@ -64,16 +57,15 @@ public:
     QCoro::Task<void> onQRCodeDetected(QString text);
     // The hand-held scanner's Enter: the field empties at once and keeps the keys, so the next
     // code never lands behind this one.
-    QCoro::Task<void> onScanSubmitted(QString text);
+    QCoro::Task<void> onScanSubmitted(QString text) override;
     // Opens a card session for the guest, or, when one is open, ends it and resets.
     QCoro::Task<void> onWritePressed();
     // Takes the panels down and shows the waiting panel after the pause.
     QCoro::Task<void> reset();
     // A frame of the camera: see the .cpp for why a code the camera keeps seeing counts once.
-    void onCameraDetection(const QVariantList &codes);
+    void onCameraDetection(const CameraDetection &detection) override;
 
     // Entry points for the view; each starts its operation and returns.
-    Q_INVOKABLE void submit(const QString &text);
     Q_INVOKABLE void write();
     Q_INVOKABLE void requestReset();
     Q_INVOKABLE void onBackPressed();
@@ -84,9 +76,6 @@ Q_SIGNALS:
     void writingChanged();
     void errorTextChanged();
     void viewChanged();
-    void inputTextChanged();
-    // To the view: give the scanner field the keyboard focus.
-    void focusRequested();
 
 private:
     // After the pause: the camera, and the waiting panel unless something newer took the panels
@@ -104,7 +93,6 @@ private:
     NfcService &_nfc;
     NavigationService &_navigation;
     ThemeModel &_theme;
-    DetectionStream *_detections;
 
     ScannerOverlay::Kind _overlay = ScannerOverlay::Kind::None;
     bool _cameraShown = false;
@@ -112,7 +100,6 @@ private:
     QString _errorText;
     std::optional<GuestInfo> _guest;
     NfcWriterView _view;
-    QString _inputText;
     // The code the camera delivered last; forgotten by a reset.
     QString _lastCameraCode;
     // Counts what changes the panels (answers, resets): a pause or a session start that finishes

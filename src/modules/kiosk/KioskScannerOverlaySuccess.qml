@@ -7,12 +7,12 @@ import QuorvelCheckin
 ScannerOverlayCard {
     id: root
     // A KioskCardView.
-    property var view
+    property kioskCardView view
     property bool overlayVisible: false
 
     implicitHeight: 430
     color: Theme.palette.accentColor
-    contentVisible: overlayVisible && !!view
+    contentVisible: overlayVisible
     spacing: 12
 
     Icon {
@@ -25,7 +25,7 @@ ScannerOverlayCard {
     Text {
         objectName: "successMessage"
         Layout.fillWidth: true
-        text: root.view ? root.view.message : ""
+        text: root.view.message
         textFormat: Text.PlainText
         color: Theme.palette.textScanner
         font: Theme.current.headlineLarge
@@ -36,8 +36,8 @@ ScannerOverlayCard {
         objectName: "seatTotal"
         Layout.fillWidth: true
         Layout.topMargin: 8
-        visible: !!root.view && root.view.seatShown
-        text: root.view ? root.view.seatTotal : ""
+        visible: root.view.seatShown
+        text: root.view.seatTotal
         // A seat comes from the server: shown as it is, never as markup.
         textFormat: Text.PlainText
         color: Theme.palette.textScanner
@@ -48,8 +48,8 @@ ScannerOverlayCard {
     Text {
         objectName: "seatInfoText"
         Layout.fillWidth: true
-        visible: !!root.view && root.view.seatShown
-        text: root.view ? root.view.seatInfoText : ""
+        visible: root.view.seatShown
+        text: root.view.seatInfoText
         textFormat: Text.PlainText
         color: Theme.palette.textScanner
         opacity: KioskStyle.seatInfoOpacity

@@ -3,6 +3,7 @@
 #include "entities/checkin/scan_result.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 struct KioskCardView
 {
     Q_GADGET
+    QML_VALUE_TYPE(kioskCardView)
     Q_PROPERTY(Message messageKind MEMBER messageKind CONSTANT)
     Q_PROPERTY(QString message MEMBER message CONSTANT)
     Q_PROPERTY(bool seatShown MEMBER seatShown CONSTANT)

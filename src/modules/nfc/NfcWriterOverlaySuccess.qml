@@ -8,14 +8,14 @@ import QuorvelCheckin
 ScannerOverlayCard {
     id: root
     // An NfcWriterView.
-    property var view
+    property nfcWriterView view
     property bool overlayVisible: false
     signal writeRequested()
     signal resetRequested()
 
     implicitHeight: 420
     color: Theme.palette.accentColor
-    contentVisible: overlayVisible && !!view
+    contentVisible: overlayVisible
     spacing: 16
 
     AbstractButton {
@@ -26,7 +26,7 @@ ScannerOverlayCard {
         implicitHeight: 168
         // The scanner field keeps the keys: the next guest's code must not go to a button.
         focusPolicy: Qt.NoFocus
-        readonly property color foreground: root.view ? root.view.writeColor : Theme.palette.secondaryColor
+        readonly property color foreground: root.view.writeColor
 
         background: Rectangle {
             radius: 16
@@ -68,7 +68,7 @@ ScannerOverlayCard {
     Text {
         objectName: "mail"
         Layout.fillWidth: true
-        text: root.view ? root.view.mailText : ""
+        text: root.view.mailText
         // The server's record: shown as it is, never as markup.
         textFormat: Text.PlainText
         color: Theme.palette.textScanner

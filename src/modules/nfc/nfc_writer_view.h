@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,7 @@
 struct NfcWriterView
 {
     Q_GADGET
+    QML_VALUE_TYPE(nfcWriterView)
     Q_PROPERTY(QString mailText MEMBER mailText CONSTANT)
     Q_PROPERTY(QColor writeColor MEMBER writeColor CONSTANT)
 public:

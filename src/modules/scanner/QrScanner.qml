@@ -70,6 +70,6 @@ Item {
 
     QrFrameDecoder {
         videoSink: output.videoSink
-        onDetected: function (codes) { scanner.onQrCodeDetected(codes) }
+        onDetected: function (detection) { scanner.onQrCodeDetected(detection) }
     }
 }

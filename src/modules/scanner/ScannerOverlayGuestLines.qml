@@ -8,7 +8,7 @@ import QuorvelCheckin
 ColumnLayout {
     id: lines
     // A ScanResultView.
-    property var view
+    property scanResultView view
 
     spacing: 2
 
@@ -24,7 +24,7 @@ ColumnLayout {
                 id: crown
                 objectName: "vipCrown"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !!lines.view && lines.view.vip
+                visible: lines.view.vip
                 name: "crown"
                 size: 30
                 color: ScannerOverlayStyle.crownColor
@@ -34,7 +34,7 @@ ColumnLayout {
                 objectName: "guestName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, lines.width - (crown.visible ? crown.width + parent.spacing : 0))
-                text: lines.view ? lines.view.guestName : ""
+                text: lines.view.guestName
                 textFormat: Text.PlainText
                 color: Theme.palette.textScanner
                 font: Theme.current.headlineMedium
@@ -45,17 +45,17 @@ ColumnLayout {
     }
     ScannerOverlayLine {
         objectName: "subtitle"
-        text: lines.view ? lines.view.subtitle : ""
+        text: lines.view.subtitle
         font: Theme.current.bodyLarge
     }
     ScannerOverlayLine {
         objectName: "internalNote"
-        text: lines.view ? lines.view.internalNote : ""
+        text: lines.view.internalNote
         quiet: true
     }
     ScannerOverlayLine {
         objectName: "eventNote"
-        text: lines.view ? lines.view.eventNote : ""
+        text: lines.view.eventNote
         quiet: true
     }
 }

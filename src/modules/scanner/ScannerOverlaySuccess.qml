@@ -7,19 +7,19 @@ import QuorvelCheckin
 ScannerOverlayCard {
     id: root
     // A ScanResultView.
-    property var view
+    property scanResultView view
     property bool overlayVisible: false
     signal printRequested()
     signal detailsRequested()
 
     implicitHeight: 430
-    color: view ? view.fillColor : Theme.palette.backgroundOverlay
-    contentVisible: overlayVisible && !!view
+    color: view.fillColor
+    contentVisible: overlayVisible
 
     ScannerOverlayBadge {
         Layout.alignment: Qt.AlignHCenter
-        text: root.view ? root.view.badgeText : ""
-        color: root.view ? root.view.badgeColor : Theme.palette.successColor
+        text: root.view.badgeText
+        color: root.view.badgeColor
     }
     ScannerOverlayGuestLines {
         Layout.fillWidth: true
@@ -27,30 +27,30 @@ ScannerOverlayCard {
     }
     ScannerOverlayDivider {
         objectName: "seatDivider"
-        visible: !!root.view && root.view.seatShown
-        color: root.view ? root.view.seatDividerColor : root.color
+        visible: root.view.seatShown
+        color: root.view.seatDividerColor
     }
     ScannerOverlayLine {
         objectName: "seatTotal"
-        visible: !!root.view && root.view.seatTotalShown
-        text: root.view ? root.view.seatTotal : ""
+        visible: root.view.seatTotalShown
+        text: root.view.seatTotal
         font: Theme.current.titleLarge
     }
     ScannerOverlayLine {
         objectName: "seatInfoText"
-        visible: !!root.view && root.view.seatInfoShown
-        text: root.view ? root.view.seatInfoText : ""
+        visible: root.view.seatInfoShown
+        text: root.view.seatInfoText
         quiet: true
     }
     ScannerOverlayTicketRow {
         objectName: "ticketRow"
         Layout.alignment: Qt.AlignHCenter
-        tags: root.view ? root.view.tags : []
-        moreTickets: !!root.view && root.view.moreTickets
+        tags: root.view.tags
+        moreTickets: root.view.moreTickets
     }
     ScannerOverlayDivider {
         objectName: "ticketDivider"
-        color: root.view ? root.view.ticketDividerColor : root.color
+        color: root.view.ticketDividerColor
     }
     RowLayout {
         Layout.fillWidth: true
@@ -66,7 +66,7 @@ ScannerOverlayCard {
         }
         PrintAllIconButton {
             objectName: "printButton"
-            visible: !!root.view && root.view.printOffered
+            visible: root.view.printOffered
             backgroundColor: Theme.palette.textScanner
             ticketOffered: false
             onNameTagRequested: root.printRequested()

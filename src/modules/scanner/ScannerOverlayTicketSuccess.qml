@@ -7,18 +7,18 @@ import QuorvelCheckin
 ScannerOverlayCard {
     id: root
     // A ScanResultView.
-    property var view
+    property scanResultView view
     property bool overlayVisible: false
     signal detailsRequested()
 
     implicitHeight: 430
-    color: view ? view.fillColor : Theme.palette.backgroundOverlay
-    contentVisible: overlayVisible && !!view
+    color: view.fillColor
+    contentVisible: overlayVisible
 
     ScannerOverlayBadge {
         Layout.alignment: Qt.AlignHCenter
-        text: root.view ? root.view.badgeText : ""
-        color: root.view ? root.view.badgeColor : Theme.palette.successColor
+        text: root.view.badgeText
+        color: root.view.badgeColor
     }
     ScannerOverlayGuestLines {
         Layout.fillWidth: true
@@ -30,26 +30,26 @@ ScannerOverlayCard {
     ScannerOverlayLine {
         objectName: "usageLine"
         keep: true
-        text: root.view ? root.view.usageLine : ""
+        text: root.view.usageLine
         font: Theme.current.titleLarge
     }
     ScannerOverlayLine {
         objectName: "seatLine"
         keep: true
-        text: root.view ? root.view.seatLine : ""
+        text: root.view.seatLine
         font: Theme.current.titleMedium
     }
     ScannerOverlayLine {
         objectName: "seatInfoText"
         keep: true
-        text: root.view ? root.view.seatInfoText : ""
+        text: root.view.seatInfoText
         quiet: true
     }
     ScannerOverlayTicketRow {
         objectName: "ticketRow"
         Layout.alignment: Qt.AlignHCenter
-        tags: root.view ? root.view.tags : []
-        moreTickets: !!root.view && root.view.moreTickets
+        tags: root.view.tags
+        moreTickets: root.view.moreTickets
     }
     ScannerOverlayDivider {
         color: Theme.palette.textScanner

@@ -46,9 +46,9 @@ void QrFrameDecoder::decodeWaitingFrame()
     if (!frame.isValid())
         return;
     _sinceLastDecode.start();
-    const QVariantList codes = decodeFrame(frame);
-    if (!codes.isEmpty())
-        Q_EMIT detected(codes);
+    const CameraDetection detection = decodeFrame(frame);
+    if (!detection.isEmpty())
+        Q_EMIT detected(detection);
 }
 
 namespace {
@@ -94,14 +94,14 @@ QImage luminanceOf(const QVideoFrame &frame)
 }
 } // namespace
 
-QVariantList QrFrameDecoder::decodeFrame(QVideoFrame frame)
+CameraDetection QrFrameDecoder::decodeFrame(QVideoFrame frame)
 {
     if (!frame.isValid())
         return {};
     if (frame.map(QVideoFrame::ReadOnly)) {
         const QImage image = luminanceOf(frame);
         if (!image.isNull()) {
-            QVariantList codes = decodeImage(image);
+            CameraDetection codes = decodeImage(image);
             frame.unmap();
             return codes;
         }
@@ -111,7 +111,7 @@ QVariantList QrFrameDecoder::decodeFrame(QVideoFrame frame)
     return decodeImage(frame.toImage());
 }
 
-QVariantList QrFrameDecoder::decodeImage(const QImage &image)
+CameraDetection QrFrameDecoder::decodeImage(const QImage &image)
 {
     if (image.isNull())
         return {};
@@ -120,21 +120,19 @@ QVariantList QrFrameDecoder::decodeImage(const QImage &image)
         scaled = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QImage gray = scaled.convertToFormat(QImage::Format_Grayscale8);
 
-    QVariantList codes;
+    CameraDetection detection;
     try {
         const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                                     static_cast<int>(gray.bytesPerLine()));
         for (const ZXing::Result &result : ZXing::ReadBarcodes(view)) {
             if (!result.isValid())
                 continue;
-            QVariantMap code;
-            code.insert(QStringLiteral("displayValue"), QString::fromStdString(result.text()));
-            code.insert(QStringLiteral("format"), QString::fromLatin1(ZXing::ToString(result.format())));
-            codes.append(code);
+            detection.codes.append(
+                CameraCode{QString::fromStdString(result.text()), QString::fromLatin1(ZXing::ToString(result.format()))});
         }
     } catch (const std::exception &) {
         // A frame the reader cannot handle is like a frame without a code.
         return {};
     }
-    return codes;
+    return detection;
 }

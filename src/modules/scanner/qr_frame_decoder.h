@@ -1,11 +1,12 @@
 #pragma once
 
+#include "detection_stream.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantList>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
@@ -31,16 +32,15 @@ public:
     QVideoSink *videoSink() const { return _sink; }
     void setVideoSink(QVideoSink *sink);
 
-    // The codes found in one image, each a map with "displayValue" (the text) and "format";
-    // empty when there is none.
-    static QVariantList decodeImage(const QImage &image);
+    // The codes found in one image; empty when there is none.
+    static CameraDetection decodeImage(const QImage &image);
     // The same for a video frame. Codes need only brightness, so camera formats that carry it
     // apart (the Y plane of YUV) are read directly instead of being converted to colour first.
-    static QVariantList decodeFrame(QVideoFrame frame);
+    static CameraDetection decodeFrame(QVideoFrame frame);
 
 Q_SIGNALS:
     void videoSinkChanged();
-    void detected(const QVariantList &codes);
+    void detected(const CameraDetection &detection);
 
 private:
     void onFrame(const QVideoFrame &frame);

@@ -2,8 +2,6 @@
 
 #include "detection_stream.h"
 
-#include <QVariantMap>
-
 QrScannerState::QrScannerState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("QrScanner"))
@@ -19,12 +17,11 @@ void QrScannerState::setSink(DetectionStream *sink)
     Q_EMIT sinkChanged();
 }
 
-void QrScannerState::onQrCodeDetected(const QVariantList &codes)
+void QrScannerState::onQrCodeDetected(const CameraDetection &detection)
 {
-    if (codes.isEmpty())
+    if (detection.isEmpty())
         return;
-    const QString displayValue = codes.first().toMap().value(QStringLiteral("displayValue")).toString();
-    log(QStringLiteral("onQrCodeDetected(): displayValue: ") + displayValue);
+    log(QStringLiteral("onQrCodeDetected(): displayValue: ") + detection.firstValue());
     if (_sink)
-        _sink->add(codes);
+        _sink->add(detection);
 }

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The camera scanner's logic: hands every detection of the camera view to the host screen's
@@ -21,10 +20,9 @@ public:
     DetectionStream *sink() const { return _sink; }
     void setSink(DetectionStream *sink);
 
-    // One camera frame's codes (maps with an optional "displayValue"): the first code's value is
-    // logged and the whole detection goes to the sink. A detection without codes is dropped: the
-    // host would read it as an empty scan.
-    Q_INVOKABLE void onQrCodeDetected(const QVariantList &codes);
+    // One camera frame's codes: the first code's value is logged and the whole detection goes to
+    // the sink. A detection without codes is dropped: the host would read it as an empty scan.
+    Q_INVOKABLE void onQrCodeDetected(const CameraDetection &detection);
 
     // Landscape (wider than high) turns the camera view a quarter turn; see QrScanner.qml.
     Q_INVOKABLE static bool isLandscape(qreal width, qreal height) { return width > height; }

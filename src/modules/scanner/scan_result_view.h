@@ -17,6 +17,7 @@
 struct TicketTagView
 {
     Q_GADGET
+    QML_VALUE_TYPE(ticketTagView)
     Q_PROPERTY(QString label MEMBER label CONSTANT)
     Q_PROPERTY(QColor color MEMBER color CONSTANT)
 public:
@@ -33,6 +34,7 @@ Q_DECLARE_METATYPE(TicketTagView)
 struct ScanResultView
 {
     Q_GADGET
+    QML_VALUE_TYPE(scanResultView)
     Q_PROPERTY(bool present MEMBER present CONSTANT)
     Q_PROPERTY(bool ticketScan MEMBER ticketScan CONSTANT)
     Q_PROPERTY(Badge badge MEMBER badge CONSTANT)

@@ -110,6 +110,8 @@ protected:
     void log(const QString &message) const;
     void logError(const QString &message) const;
     void startDetached(QString operation, QCoro::Task<void> task, QString what = QStringLiteral("not finished")) const;
+    // For a helper that logs on the class's behalf, under the same name.
+    const QString &loggingTag() const { return _tag; }
 
 private:
     QString _tag;

@@ -11,20 +11,20 @@
 #include <cmath>
 
 namespace {
-QStringList displayValues(const QVariantList &codes)
+QStringList displayValues(const CameraDetection &detection)
 {
-    QStringList values;
-    for (const QVariant &code : codes)
-        values.append(code.toMap().value(QStringLiteral("displayValue")).toString());
-    return values;
+    return detection.values();
 }
 
-QVariantList detection(const QStringList &values)
+// What a signal spy heard as its first argument.
+CameraDetection heardDetection(const QList<QVariant> &arguments)
 {
-    QVariantList codes;
-    for (const QString &value : values)
-        codes.append(QVariantMap{{QStringLiteral("displayValue"), value}});
-    return codes;
+    return arguments.first().value<CameraDetection>();
+}
+
+CameraDetection detection(const QStringList &values)
+{
+    return CameraDetection::of(values);
 }
 
 const QString umlaut = QStringLiteral("Grüße aus Köln, Tür 3");
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(displayValues(QrFrameDecoder::decodeFrame(frame)), QStringList{QStringLiteral("QV-SINGLE-0001")});
         QImage blank(642, 482, QImage::Format_RGB32);
         blank.fill(Qt::white);
-        QCOMPARE(QrFrameDecoder::decodeFrame(videoFrameOf(blank, pixelFormat)), QVariantList());
+        QCOMPARE(QrFrameDecoder::decodeFrame(videoFrameOf(blank, pixelFormat)), CameraDetection());
     }
 
     void detectsCodesInSinkFrames()
@@ -108,9 +108,9 @@ private Q_SLOTS:
         sink.setVideoFrame(videoFrameOf(sceneWith({640, 480}, {QStringLiteral("QV-SINGLE-0001")}, 400)));
         QVERIFY(detected.wait());
         QCOMPARE(detected.size(), 1);
-        const QVariantList codes = detected.first().first().toList();
+        const CameraDetection codes = heardDetection(detected.first());
         QCOMPARE(displayValues(codes), QStringList{QStringLiteral("QV-SINGLE-0001")});
-        QCOMPARE(codes.first().toMap().value(QStringLiteral("format")).toString(), QStringLiteral("QRCode"));
+        QCOMPARE(codes.codes.first().format, QStringLiteral("QRCode"));
     }
 
     // Frames that arrive while one waits are not queued up: only the newest is decoded.
@@ -123,12 +123,12 @@ private Q_SLOTS:
         for (int i = 1; i <= 4; ++i)
             sink.setVideoFrame(videoFrameOf(sceneWith({480, 480}, {QStringLiteral("QV-FRAME-%1").arg(i)}, 400)));
         QVERIFY(detected.wait());
-        QCOMPARE(displayValues(detected.first().first().toList()), QStringList{QStringLiteral("QV-FRAME-4")});
+        QCOMPARE(displayValues(heardDetection(detected.first())), QStringList{QStringLiteral("QV-FRAME-4")});
         // A later frame is still decoded.
         sink.setVideoFrame(videoFrameOf(sceneWith({480, 480}, {QStringLiteral("QV-FRAME-5")}, 400)));
         QVERIFY(detected.wait());
         QCOMPARE(detected.size(), 2);
-        QCOMPARE(displayValues(detected.last().first().toList()), QStringList{QStringLiteral("QV-FRAME-5")});
+        QCOMPARE(displayValues(heardDetection(detected.last())), QStringList{QStringLiteral("QV-FRAME-5")});
 
         // A sink that is let go of feeds the decoder no more.
         decoder.setVideoSink(nullptr);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         scanner.setSink(&stream);
         scanner.onQrCodeDetected(detection(values));
         QCOMPARE(heard.size(), 1);
-        QCOMPARE(displayValues(heard.first().first().toList()), values);
+        QCOMPARE(displayValues(heardDetection(heard.first())), values);
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("[QrScanner]: initState()")));
         QCOMPARE(log.count(QStringLiteral("onQrCodeDetected(): displayValue: ")), 1);
@@ -177,7 +177,9 @@ private Q_SLOTS:
         scanner.onQrCodeDetected({});
         QCOMPARE(heard.size(), 0);
         // A code without a display value is still a detection; its value is the empty text.
-        scanner.onQrCodeDetected(QVariantList{QVariantMap{}});
+        CameraDetection withoutText;
+        withoutText.codes.append(CameraCode());
+        scanner.onQrCodeDetected(withoutText);
         QCOMPARE(heard.size(), 1);
         QVERIFY(logText().contains(QStringLiteral("onQrCodeDetected(): displayValue: \n")));
         // A host that is gone is not called.

@@ -380,9 +380,7 @@ private Q_SLOTS:
         World world;
         CheckInPageState page;
         scanner().answers = {success()};
-        QVariantMap first{{QStringLiteral("displayValue"), QStringLiteral("QV-SINGLE-0001")}};
-        QVariantMap second{{QStringLiteral("displayValue"), QStringLiteral("QV-OTHER")}};
-        page.detections()->add({first, second});
+        page.detections()->add(CameraDetection::of({QStringLiteral("QV-SINGLE-0001"), QStringLiteral("QV-OTHER")}));
         QCOMPARE(scanner().calls.size(), 1);
         QCOMPARE(scanner().calls.first().text, QStringLiteral("QV-SINGLE-0001"));
         QTRY_VERIFY((page.overlay() == ScannerOverlay::Kind::Success));

@@ -38,9 +38,9 @@ GuestInfo guest(const QString &visitorId, std::optional<QString> email = std::nu
     return info;
 }
 
-QVariantList cameraFrame(const QString &code)
+CameraDetection cameraFrame(const QString &code)
 {
-    return QVariantList{QVariantMap{{QStringLiteral("displayValue"), code}}};
+    return CameraDetection::of({code});
 }
 
 // The page's world: the station's services, the guest lookup as a double, the scriptable NFC

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QuorvelCheckin
+
+// The scanner field of every scanning screen (the door, the kiosk, the card writer). The
+// hand-held scanner types a code and presses Enter; its codes reach the field wherever the
+// keyboard focus is on the screen, and the focused control never acts on its keys. What a
+// submitted text becomes is decided by the screen's state class (`input`).
+SexyTextField {
+    id: root
+    objectName: "scannerField"
+
+    // The screen's state class.
+    required property ScannerInputState input
+    // The screen is the one on view: only then are scanner keys routed to the field.
+    property bool screenActive: true
+    // A sheet or keypad holds the keyboard (the kiosk's PIN): the field neither takes the focus
+    // nor gets routed keys, so its digits never become a code.
+    property bool suspended: false
+    // The route reported ready the first time the field holds the keyboard; empty: none.
+    property string readyRoute: ""
+    readonly property alias keyRouter: keyRouter
+
+    label: L10n.tr("SCANNER.INPUT_FIELD", L10n.revision)
+    keyboardKind: Qt.ImhEmailCharactersOnly
+    textColor: Theme.palette.textLight
+    outlineColor: Theme.palette.textLight
+    fillColor: "transparent"
+    autofocus: true
+    // Enough for the longest code and what a scanner adds to it, and no more: a longer burst is
+    // refused whole.
+    maximumLength: keyRouter.fieldLimit
+    onTextChanged: input.inputText = text
+    // A staffed screen's field lets go of the keyboard like a submitted form: a code typed while
+    // the server answers goes nowhere, and the result decides where the focus goes next.
+    submitAction: function(text) {
+        if (!root.input.keepsKeyboard)
+            focusSink.forceActiveFocus()
+        root.input.submitScannerText(text)
+    }
+
+    Connections {
+        target: root.input
+        function onFocusRequested() {
+            if (!root.suspended)
+                root.field.forceActiveFocus()
+        }
+        function onInputTextChanged() {
+            if (root.text !== root.input.inputText)
+                root.text = root.input.inputText
+        }
+    }
+
+    ScannerKeyRouter {
+        id: keyRouter
+        objectName: "keyRouter"
+        field: root.field
+        active: root.screenActive && root.visible && !root.suspended
+        // The field's own bindings may run before the page's `input` arrives.
+        submitWithoutEnter: root.input !== null && root.input.submitWithoutEnter
+        onScanned: function(text) { root.input.onScanRouted(text) }
+        onBurstWithoutEnter: function(text) { root.input.onBurstRouted(text) }
+        onFieldBurstEnded: root.submitAction(root.text)
+        onScanTooLong: root.input.onScanTooLong()
+    }
+
+    // The first time the field holds the keyboard, the door is ready; the start's length goes to
+    // the log.
+    Connections {
+        target: root.field
+        enabled: root.readyRoute !== ""
+        function onActiveFocusChanged() {
+            if (root.field.activeFocus)
+                QuorvelScanner.reportReady(root.readyRoute, root.Window.window)
+        }
+    }
+
+    // Takes the keyboard while no field should: keys typed here go nowhere.
+    Item {
+        id: focusSink
+        objectName: "focusSink"
+    }
+}
