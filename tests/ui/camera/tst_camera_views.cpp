@@ -142,7 +142,7 @@ private Q_SLOTS:
         sink->setVideoFrame(videoFrameOf(sceneWith({760, 400}, {QStringLiteral("QV-SINGLE-0001"), QStringLiteral("QV-ESCORT-0002")}, 300)));
         QVERIFY(heard.wait());
         QCOMPARE(heard.size(), 1);
-        QCOMPARE(heard.first().first().toList().size(), 2);
+        QCOMPARE(heard.first().first().value<CameraDetection>().codes.size(), 2);
         QCOMPARE(logText().count(QStringLiteral("[QrScanner]: onQrCodeDetected(): displayValue: QV-")), 1);
         // Wide frames, as a desktop webcam sends them, are shown upright: no quarter turn.
         QTRY_COMPARE(find("cameraBox")->rotation(), 0.0);
