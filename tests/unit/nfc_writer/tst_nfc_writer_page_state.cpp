@@ -1,3 +1,4 @@
+#include "base/scanner_text.h"
 #include "di/locator.h"
 #include "fake_guest_lookup.h"
 #include "fake_nfc_facility.h"
@@ -6,6 +7,7 @@
 #include "pages/nfc_writer_page.h"
 #include "services/hardware/nfc_service.h"
 #include "services/local/navigation_service.h"
+#include "services/local/snackbar_service.h"
 #include "states/theme_model.h"
 #include "test_environment.h"
 #include "wait_task.h"
@@ -354,6 +356,28 @@ private Q_SLOTS:
         lookup().release();
         QTRY_COMPARE(page.overlay(), Kind::Success);
         waitTask(std::move(resetting));
+        QCOMPARE(page.overlay(), Kind::Success);
+    }
+
+    // The scanner field takes codes as the door does: what a scanner adds goes, an over-long
+    // code is refused with a notice, and a text of nothing but scanner additions is no scan.
+    void scannerTextRule()
+    {
+        World world;
+        NfcWriterPageState page;
+        waitForWaitingPanel(page);
+        QSignalSpy notices(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
+        lookup().answers = {guest("4711")};
+        page.submitScannerText(QStringLiteral("]Q1QV-4711\r\n"));
+        QTRY_COMPARE(page.overlay(), Kind::Success);
+        QCOMPARE(lookup().texts, QStringList{QStringLiteral("QV-4711")});
+        QCOMPARE(page.inputText(), QString());
+
+        page.submitScannerText(QString(ScannerText::maxLength + 1, QLatin1Char('7')));
+        page.submitScannerText(QStringLiteral("]C0\x1D"));
+        QCOMPARE(lookup().texts.size(), 1);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().at(0).toString(), QStringLiteral("SCANNER.CODE_TOO_LONG"));
         QCOMPARE(page.overlay(), Kind::Success);
     }
 
