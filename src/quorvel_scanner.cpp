@@ -1,6 +1,6 @@
 #include "quorvel_scanner.h"
 
-#include "modules/layout/local_only_network.h"
+#include "modules/network/local_only_network.h"
 #include "di/locator.h"
 
 #include "base/process_age.h"
