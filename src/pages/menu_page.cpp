@@ -189,7 +189,7 @@ QCoro::Task<void> MenuPageState::checkNfcAvailability()
     const bool available = co_await _nfc.isAvailable();
     if (!self || question != _nfcQuestion || available == _nfcAvailable)
         co_return;
-    log(QStringLiteral("checkNfcAvailability(): ") + (available ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("checkNfcAvailability(): ") + boolText(available));
     _nfcAvailable = available;
     Q_EMIT nfcAvailableChanged();
 }

@@ -92,7 +92,7 @@ bool SettingsPageState::submitWithoutEnter() const
 
 void SettingsPageState::onSubmitWithoutEnterChanged(bool on)
 {
-    log(QStringLiteral("onSubmitWithoutEnterChanged(): ") + (on ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("onSubmitWithoutEnterChanged(): ") + boolText(on));
     _keyboardScanner.setSubmitWithoutEnter(on);
 }
 

@@ -14,13 +14,6 @@
 namespace {
 const QString jobName = QStringLiteral("Document");
 const QString noDocument = QStringLiteral("Kein Namenschild zum drucken verfügbar");
-
-// A PDF is binary and can be large: the log names it and its size. Anything else (a web page,
-// an error text) is logged as text, cut at a length that still shows what it was.
-QString yesNo(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 } // namespace
 
 PrintService::PrintService()
@@ -41,7 +34,7 @@ bool PrintService::looksLikeDocument(const QByteArray &body)
 
 QCoro::Task<void> PrintService::printUsingAppSettings(QString url, bool useAuth)
 {
-    log(QStringLiteral("printUsingAppSettings(): url: ") + url + QStringLiteral(", useAuth: ") + yesNo(useAuth));
+    log(QStringLiteral("printUsingAppSettings(): url: ") + url + QStringLiteral(", useAuth: ") + boolText(useAuth));
     // Checked and set before the first wait, so two quick requests cannot both pass.
     if (_printing) {
         _snackbar.showSnackBar(QStringLiteral("Es läuft bereits ein Druckprozess"), true);
@@ -150,7 +143,7 @@ QCoro::Task<void> PrintService::printUsingSilent(QByteArray bytes)
         DirectPrintFormat format;
         format.landscape = settings.printLandscape;
         const bool sent = co_await _printSystem.printDirect(chosen, bytes, jobName, format);
-        log(QStringLiteral("printPdfBytes(): silent print sent: ") + yesNo(sent));
+        log(QStringLiteral("printPdfBytes(): silent print sent: ") + boolText(sent));
     } catch (const std::exception &e) {
         logError(QStringLiteral("printPdfBytes(): Error while sending silent print: ") + exceptionText(e));
         _snackbar.logError();

@@ -71,7 +71,7 @@ bool AuthService::isLoggedIn(const AuthToken &token) const
     log(QStringLiteral("isLoggedIn()"));
     log(QStringLiteral("isLoggedIn(): ExpiresIn: ") + QString::number(token.expiresIn));
     log(QStringLiteral("isLoggedIn(): Current Date: ") + QString::number(now.toMSecsSinceEpoch()));
-    log(QStringLiteral("isLoggedIn(): Expiration Date is after: ") + (afterLimit ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("isLoggedIn(): Expiration Date is after: ") + boolText(afterLimit));
     if (token.accessToken.isEmpty() || token.refreshToken.isEmpty() || token.expiresIn == -1)
         return false;
     return afterLimit;
@@ -181,7 +181,7 @@ QCoro::Task<void> AuthService::logOut()
 
 void AuthService::triggerAuthEvent(bool signedIn)
 {
-    log(QStringLiteral("triggerAuthEvent(): ") + (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("triggerAuthEvent(): ") + boolText(signedIn));
     QMetaObject::invokeMethod(this, [this, signedIn] { Q_EMIT authStream(signedIn); }, Qt::QueuedConnection);
 }
 

@@ -84,7 +84,7 @@ QCoro::Task<HttpResponse> CheckInApiService::checkInOutVisitor(QString visitorId
             .arg(visitorId)
             .arg(list.checkinGuests.size())
             .arg(list.checkoutGuests.size())
-            .arg(autoCheckout ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(boolText(autoCheckout))
             .arg(agreements ? QString::number(agreements->size()) : QStringLiteral("null"))
             .arg(checkinId.value_or(QStringLiteral("null"))));
     const Json body = checkInOutBody(list, autoCheckout, agreements, checkinId, QDateTime::currentMSecsSinceEpoch());

@@ -12,7 +12,7 @@ EventService::EventService()
 
 QCoro::Task<QList<Event>> EventService::getEvents(bool onlyAccountCheckin)
 {
-    log(QStringLiteral("getEvents(): onlyAccountCheckin: ") + (onlyAccountCheckin ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("getEvents(): onlyAccountCheckin: ") + boolText(onlyAccountCheckin));
     const QString url = co_await serverAddress(QStringLiteral("apiExtern/events/search"));
     const AuthToken token = co_await _tokens.getAuthToken();
     Json body = Json::object();
