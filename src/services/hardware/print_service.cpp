@@ -4,7 +4,6 @@
 #include "base/exceptions.h"
 #include "platform/print_system.h"
 #include "services/hardware/brother_service.h"
-#include "services/local/auth_token_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "services/hardware/silent_printer_choice.h"
@@ -17,8 +16,7 @@ const QString noDocument = QStringLiteral("Kein Namenschild zum drucken verfügb
 } // namespace
 
 PrintService::PrintService()
-    : ApiService(QStringLiteral("PrintService"))
-    , _tokens(getIt<AuthTokenService>())
+    : ApiService(QStringLiteral("PrintService"), SignIn::Sent)
     , _snackbar(getIt<SnackbarService>())
     , _scannerSettings(getIt<ScannerSettingsService>())
     , _printSystem(getIt<PrintSystem>())
@@ -75,11 +73,8 @@ QCoro::Task<void> PrintService::printFromUrl(QString url)
 
 QCoro::Task<void> PrintService::printFromUrlWithAuth(QString url)
 {
-    const AuthToken token = co_await _tokens.getAuthToken();
-    HttpRequest request;
-    request.url = url;
-    request.headers = bearerHeaders(token.accessToken);
-    const HttpResponse response = co_await send(QStringLiteral("printFromUrlWithAuth"), std::move(request));
+    AuthorisedRequest request = AuthorisedRequest::get();
+    const HttpResponse response = co_await sendAuthorisedTo(QStringLiteral("printFromUrlWithAuth"), url, std::move(request));
     log(QStringLiteral("printFromUrlWithAuth(): status: ") + QString::number(response.statusCode));
     log(QStringLiteral("printFromUrlWithAuth(): body: ") + bodyForLog(response.body));
     if (response.statusCode != 200 || response.body.isEmpty() || !looksLikeDocument(response.body)) {

@@ -6,6 +6,7 @@
 #include "services/local/auth_token_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
+#include "services/quorvel/api_service.h"
 #include "services/quorvel/auth_api_service.h"
 #include "services/quorvel/localization_service.h"
 
@@ -103,9 +104,9 @@ QCoro::Task<bool> AuthService::testTokenValidityWithReq()
     const AuthToken token = co_await _tokens.getAuthToken();
     if (token.accessToken.isEmpty())
         co_return false;
-    HttpRequest request{"GET", url,
-                        {{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.accessToken.toUtf8()}},
-                        std::nullopt};
+    // Not through ApiService::sendAuthorised: without a token nothing is sent, and the request is
+    // logged by the line above, not by a "Req:" line.
+    HttpRequest request{"GET", url, ApiService::bearerHeaders(token.accessToken), std::nullopt};
     const HttpResponse response = co_await _http.send(std::move(request));
     printRes(response, QStringLiteral("testTokenValidityWithReq"));
     co_return response.statusCode == 200;
