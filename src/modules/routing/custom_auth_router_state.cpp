@@ -84,7 +84,7 @@ CustomAuthRouterState::CustomAuthRouterState(QObject *parent)
     , _clientCards(getIt<ClientCardModel>())
     , _clientCardSettings(getIt<ClientCardSettingsService>())
 {
-    getLoginStatus();
+    startDetached(QStringLiteral("getLoginStatus"), getLoginStatus());
     subscribeToAuthEvent();
     subscribeToKioskEvent();
 }
@@ -211,9 +211,9 @@ void CustomAuthRouterState::subscribeToAuthEvent()
     connect(&_auth, &AuthService::authStream, this, [this](bool signedIn) {
         log(QStringLiteral("subscribeToAuthEvent(): handleAuthEvent: ") + boolText(signedIn));
         if (signedIn)
-            getLoginStatus();
+            startDetached(QStringLiteral("getLoginStatus"), getLoginStatus());
         else
-            clearLoginStatus();
+            startDetached(QStringLiteral("clearLoginStatus"), clearLoginStatus());
     });
 }
 

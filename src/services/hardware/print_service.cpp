@@ -90,13 +90,13 @@ QCoro::Task<void> PrintService::printFromPdfBytes(QByteArray bytes)
     const ScannerSettings settings = co_await _scannerSettings.getScannerSettings();
     switch (settings.printMode) {
     case PrintMode::normal:
-        printUsingOSDefault(bytes); // not waited for
+        startDetached(QStringLiteral("printUsingOSDefault"), printUsingOSDefault(bytes));
         break;
     case PrintMode::silent:
-        printUsingSilent(bytes); // not waited for
+        startDetached(QStringLiteral("printUsingSilent"), printUsingSilent(bytes));
         break;
     case PrintMode::share:
-        printUsingShare(bytes); // not waited for
+        startDetached(QStringLiteral("printUsingShare"), printUsingShare(bytes));
         break;
     case PrintMode::brother:
         co_await printUsingBrother(bytes);

@@ -91,8 +91,8 @@ QCoro::Task<void> AuthService::checkTokenValidity()
         co_return;
     const bool accepted = co_await testTokenValidityWithReq();
     if (!accepted) {
-        // Runs on in the background; it catches and logs its own failures.
-        refreshAuthToken(std::move(token));
+        // Runs on in the background.
+        startDetached(QStringLiteral("refreshAuthToken"), refreshAuthToken(std::move(token)));
     }
 }
 
