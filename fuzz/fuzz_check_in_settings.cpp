@@ -13,10 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static ScannerSettingsService service;
     auto &store = static_cast<MemoryKeyValueStore &>(getIt<KeyValueStore>());
     const QStringList lines = fuzz::text(data, size).split(QLatin1Char('\n'));
-    const QString keys[] = {ScannerSettingsService::checkinModeKey,   ScannerSettingsService::escortCheckinModeKey,
-                            ScannerSettingsService::cameraCheckinModeKey, ScannerSettingsService::checkinPrintModeKey,
-                            ScannerSettingsService::printModeKey,     ScannerSettingsService::notificationModeKey};
-    for (qsizetype i = 0; i < 6; ++i) {
+    const QStringList keys = ScannerSettings::storedKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i < lines.size())
             store.setString(keys[i], lines[i]);
         else

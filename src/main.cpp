@@ -173,7 +173,7 @@ void serveLaterStarts(SingleInstance &instance, QQmlApplicationEngine &engine)
 QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QString unguarded, bool webSandboxOff)
 {
     LoggingService &logging = getIt<LoggingService>();
-    logging.deleteOutdatedLogs();
+    startDetached(QuorvelScanner::tag, QStringLiteral("deleteOutdatedLogs"), logging.deleteOutdatedLogs());
     co_await logging.initLogger();
     logging.info(QuorvelScanner::tag, QStringLiteral("main(): Init Logger!"));
     if (!unguarded.isEmpty())

@@ -1,6 +1,6 @@
 #include "quorvel_scanner.h"
 
-#include "modules/layout/local_only_network.h"
+#include "modules/network/local_only_network.h"
 #include "di/locator.h"
 
 #include "base/process_age.h"
@@ -12,6 +12,11 @@
 #include <memory>
 #include <optional>
 #include <QQmlApplicationEngine>
+
+QuorvelScanner::QuorvelScanner()
+    : _logging(getIt<LoggingService>())
+{
+}
 
 QuorvelScanner *QuorvelScanner::create(QQmlEngine *, QJSEngine *engine)
 {
@@ -33,19 +38,23 @@ void QuorvelScanner::reportReady(const QString &screen, QQuickWindow *window)
     _readyReported = true;
     auto connection = std::make_shared<QMetaObject::Connection>();
     // Queued: several frames may be queued before the first is handled; only the first counts.
-    *connection = connect(window, &QQuickWindow::frameSwapped, this, [screen, connection] {
+    *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, screen, connection] {
         if (!*connection)
             return;
         disconnect(*connection);
         *connection = {};
         const std::optional<qint64> age = processAgeMs();
-        getIt<LoggingService>().info(tag, QStringLiteral("main(): ready for the first scan on ") + screen + QLatin1Char(' ')
-                                              + (age ? QString::number(*age) : QStringLiteral("?"))
-                                              + QStringLiteral(" ms after the process started"));
+        _logging.info(tag, QStringLiteral("main(): ready for the first scan on ") + screen + QLatin1Char(' ')
+                               + (age ? QString::number(*age) : QStringLiteral("?")) + QStringLiteral(" ms after the process started"));
         // The scan sounds load now that the door is on screen, not while it is being built.
-        getIt<FeedbackService>();
+        loadScanSounds();
     }, Qt::QueuedConnection);
     window->update();
+}
+
+void QuorvelScanner::loadScanSounds()
+{
+    getIt<FeedbackService>();
 }
 
 void QuorvelScanner::prepareEngine(QQmlEngine &engine)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class LoggingService;
 class QQmlApplicationEngine;
 
 // The root application object: title, the light and dark themes and the router (Main.qml draws
@@ -42,9 +43,14 @@ Q_SIGNALS:
     void globalKeyChanged();
 
 private:
-    bool _readyReported = false;
     // Private: QML would create an instance of its own of a type it can construct, instead of
     // asking create().
-    QuorvelScanner() = default;
+    QuorvelScanner();
+    // Creates the feedback service, which loads the scan sounds. Looked up here, late, on
+    // purpose: created with the others it would decode sounds while the first screen is built.
+    static void loadScanSounds();
+
+    LoggingService &_logging;
+    bool _readyReported = false;
     int _globalKey = 0;
 };

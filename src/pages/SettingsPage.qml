@@ -14,6 +14,23 @@ Page {
 
     SettingsPageState { id: settings }
 
+    // One drop-down of a section: a check-in choice, stored at once when chosen.
+    Component {
+        id: choiceSelect
+        CustomSelect {
+            required property settingsChoiceView view
+            required property string chosenValue
+            objectName: view.name
+            Layout.fillWidth: true
+            title: view.title
+            infoText: view.infoText
+            breakLines: true
+            items: view.items
+            selectedValue: chosenValue
+            onChange: function(value) { settings.choose(view.key, value) }
+        }
+    }
+
     header: ToolBar {
         implicitHeight: 56
         background: Rectangle { color: Theme.current.appBarBackground }
@@ -49,25 +66,9 @@ Page {
                 title: L10n.tr("SETTINGS.CHECKIN_SECTION_TITLE", L10n.revision)
                 subtitle: L10n.tr("SETTINGS.CHECKIN_SECTION_SUB_TITLE", L10n.revision)
             }
-            CustomSelect {
-                objectName: "checkinModeSelect"
-                Layout.fillWidth: true
-                title: L10n.tr("SETTINGS.CHECKIN_MODE_HEADER", L10n.revision)
-                infoText: L10n.tr("SETTINGS.CHECKIN_MODE_INFO", L10n.revision)
-                breakLines: true
-                items: settings.checkinModeItems
-                selectedValue: settings.checkinMode
-                onChange: function(value) { settings.onCheckinSelectChanged(value) }
-            }
-            CustomSelect {
-                objectName: "escortModeSelect"
-                Layout.fillWidth: true
-                title: L10n.tr("SETTINGS.ESCORT_MODE_HEADER", L10n.revision)
-                infoText: L10n.tr("SETTINGS.ESCORT_MODE_INFO", L10n.revision)
-                breakLines: true
-                items: settings.escortModeItems
-                selectedValue: settings.escortCheckinMode
-                onChange: function(value) { settings.onEscortCheckinSelectChanged(value) }
+            Repeater {
+                model: settings.checkInChoices
+                delegate: choiceSelect
             }
             // The kiosk's own block: its PIN is chosen there.
             KioskSettingsButton {
@@ -91,25 +92,9 @@ Page {
                 title: "Drucken"
                 subtitle: "Einstellungen für den Druck von Namenschildern und Tickets"
             }
-            CustomSelect {
-                objectName: "checkinPrintModeSelect"
-                Layout.fillWidth: true
-                title: L10n.tr("SETTINGS.CHECKIN_PRINT_MODE_HEADER", L10n.revision)
-                infoText: L10n.tr("SETTINGS.CHECKIN_PRINT_MODE_INFO", L10n.revision)
-                breakLines: true
-                items: settings.checkinPrintModeItems
-                selectedValue: settings.checkinPrintMode
-                onChange: function(value) { settings.onCheckinPrintSelectChanged(value) }
-            }
-            CustomSelect {
-                objectName: "printModeSelect"
-                Layout.fillWidth: true
-                title: L10n.tr("SETTINGS.PRINT_MODE_HEADER", L10n.revision)
-                infoText: L10n.tr("SETTINGS.PRINT_MODE_INFO", L10n.revision)
-                breakLines: true
-                items: settings.printModeItems
-                selectedValue: settings.printMode
-                onChange: function(value) { settings.onPrintSelectChanged(value) }
+            Repeater {
+                model: settings.printChoices
+                delegate: choiceSelect
             }
             SettingsInfoHeader {
                 objectName: "silentPrinterHeader"

@@ -3,7 +3,7 @@
 #include "base/exceptions.h"
 #include "config/my_config.h"
 #include "di/locator.h"
-#include "modules/printing/label_test_page.h"
+#include "modules/printing/label_test_document.h"
 #include "platform/label_printer_driver.h"
 #include "services/hardware/brother_service.h"
 #include "services/local/navigation_service.h"

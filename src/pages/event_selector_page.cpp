@@ -110,7 +110,7 @@ bool EventSelectorPageState::isUsable(const Event &event, const QDateTime &now, 
     const bool current = end.addMSecs(graceMs) > now;
     line(QStringLiteral("loadEvents(): Event: ") + event.displayName + QStringLiteral(" - Id: ") + event.id + QStringLiteral(" - useDate: true")
          + QStringLiteral(" - endDate: ") + end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-         + QStringLiteral(" - isCurrent: ") + (current ? QStringLiteral("true") : QStringLiteral("false")));
+         + QStringLiteral(" - isCurrent: ") + boolText(current));
     return current;
 }
 

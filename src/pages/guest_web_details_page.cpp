@@ -9,6 +9,7 @@
 GuestWebDetailsPageState::GuestWebDetailsPageState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("GuestWebDetailsPage"))
+    , _domains(getIt<DomainService>())
 {
 }
 
@@ -37,7 +38,7 @@ QCoro::Task<void> GuestWebDetailsPageState::initUrl()
 {
     QPointer<GuestWebDetailsPageState> self(this);
     log(QStringLiteral("initUrl()"));
-    const QString base = co_await getIt<DomainService>().getDomain();
+    const QString base = co_await _domains.getDomain();
     if (!self)
         co_return;
     _address = guestPageAddress(base, _visitorId);

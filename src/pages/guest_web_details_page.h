@@ -7,6 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+class DomainService;
+
 // Route "/more": the guest's check-in page of the web application, for guests whose check-in
 // mode sends them there. Builds the page's address from the server's base address.
 class GuestWebDetailsPageState : public QObject, public QQmlParserStatus, private Loggable
@@ -38,6 +40,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> initUrl();
 
+    DomainService &_domains;
     QString _visitorId;
     QString _address;
 };

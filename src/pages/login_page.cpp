@@ -44,7 +44,7 @@ LoginPageState::LoginPageState(QObject *parent)
     , _l10n(getIt<LocalizationService>())
     , _urlOpener(getIt<UrlOpener>())
 {
-    loadDomainIntoField();
+    startDetached(QStringLiteral("loadDomainIntoField"), loadDomainIntoField());
 }
 
 QString LoginPageState::buttonLabelKey() const
@@ -105,7 +105,7 @@ QCoro::Task<void> LoginPageState::loadDomainIntoField()
 
 void LoginPageState::reloadDomain()
 {
-    loadDomainIntoField();
+    startDetached(QStringLiteral("loadDomainIntoField"), loadDomainIntoField());
 }
 
 QCoro::Task<void> LoginPageState::onLoginButtonPressed()
@@ -160,7 +160,7 @@ QCoro::Task<void> LoginPageState::onLoginButtonPressed()
 
 void LoginPageState::submit()
 {
-    onLoginButtonPressed();
+    startDetached(QStringLiteral("onLoginButtonPressed"), onLoginButtonPressed());
 }
 
 void LoginPageState::showTfa()
@@ -176,7 +176,7 @@ void LoginPageState::resetLoginForm()
     setPassword(QString());
     setTfaCode(QString());
     setServer(QString());
-    loadDomainIntoField();
+    startDetached(QStringLiteral("loadDomainIntoField"), loadDomainIntoField());
 }
 
 void LoginPageState::showDomainSelectModal()
@@ -205,7 +205,7 @@ QCoro::Task<void> LoginPageState::onLanguageButtonPressed()
 {
     QPointer<LoginPageState> self(this);
     log(QStringLiteral("onLanguageButtonPressed(): current Locale: ") + _l10n.currentLanguageCode());
-    const QVariantList codes = co_await LanguageModalState::availableLanguageCodes();
+    const QVariantList codes = co_await LanguageModalState::availableLanguageCodes(_l10n, _snackbar);
     if (self && !codes.isEmpty())
         Q_EMIT languageSheetRequested(codes);
 }

@@ -189,7 +189,7 @@ QCoro::Task<void> MenuPageState::checkNfcAvailability()
     const bool available = co_await _nfc.isAvailable();
     if (!self || question != _nfcQuestion || available == _nfcAvailable)
         co_return;
-    log(QStringLiteral("checkNfcAvailability(): ") + (available ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("checkNfcAvailability(): ") + boolText(available));
     _nfcAvailable = available;
     Q_EMIT nfcAvailableChanged();
 }
@@ -204,7 +204,7 @@ QCoro::Task<void> MenuPageState::onLanguageButtonPressed()
 {
     QPointer<MenuPageState> self(this);
     log(QStringLiteral("onLanguageButtonPressed(): current Locale: ") + _l10n.currentLanguageCode());
-    const QVariantList codes = co_await LanguageModalState::availableLanguageCodes();
+    const QVariantList codes = co_await LanguageModalState::availableLanguageCodes(_l10n, _snackbar);
     if (self && !codes.isEmpty())
         Q_EMIT languageSheetRequested(codes);
 }

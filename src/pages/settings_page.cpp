@@ -11,6 +11,64 @@
 #include "states/client_card_model.h"
 
 #include <QPointer>
+#include <functional>
+
+// One drop-down of the screen: a choice of the check-in settings, where it shows and what it
+// offers.
+struct SettingsPageState::ShownChoice
+{
+    QString key;
+    // The drop-down's object name.
+    QString name;
+    // Logged as "<operation>(): <value>" when a value is chosen.
+    QString operation;
+    QString titleKey;
+    QString infoKey;
+    Items items;
+};
+
+// A drop-down of a choice; it offers every value of the choice's enumeration unless `items` says
+// otherwise.
+template<typename E>
+SettingsPageState::ShownChoice SettingsPageState::shown(E ScannerSettings::*field, const char *name, const char *operation,
+                                                        const char *titleKey, const char *infoKey, Items items)
+{
+    if (!items)
+        items = [](const SettingsPageState &page) { return selectItemsOf(enumValues<E>(), page.translator()); };
+    return {ScannerSettings::keyOf(field),  QString::fromLatin1(name),    QString::fromLatin1(operation),
+            QString::fromLatin1(titleKey), QString::fromLatin1(infoKey), std::move(items)};
+}
+
+// The drop-downs of the check-in section, in the order shown.
+const QList<SettingsPageState::ShownChoice> &SettingsPageState::checkInSection()
+{
+    static const QList<ShownChoice> section{
+        shown(&ScannerSettings::checkinMode, "checkinModeSelect", "onCheckinSelectChanged", "SETTINGS.CHECKIN_MODE_HEADER",
+              "SETTINGS.CHECKIN_MODE_INFO"),
+        shown(&ScannerSettings::escortCheckinMode, "escortModeSelect", "onEscortCheckinSelectChanged", "SETTINGS.ESCORT_MODE_HEADER",
+              "SETTINGS.ESCORT_MODE_INFO"),
+    };
+    return section;
+}
+
+// The drop-downs of the print section, in the order shown.
+const QList<SettingsPageState::ShownChoice> &SettingsPageState::printSection()
+{
+    static const QList<ShownChoice> section{
+        shown(&ScannerSettings::checkinPrintMode, "checkinPrintModeSelect", "onCheckinPrintSelectChanged", "SETTINGS.CHECKIN_PRINT_MODE_HEADER",
+              "SETTINGS.CHECKIN_PRINT_MODE_INFO"),
+        // Only the routes this desktop can print on, the label printer once one is set up.
+        shown(&ScannerSettings::printMode, "printModeSelect", "onPrintSelectChanged", "SETTINGS.PRINT_MODE_HEADER", "SETTINGS.PRINT_MODE_INFO",
+              [](const SettingsPageState &page) {
+                  const QList<SelectItem> items =
+                      selectItemsOf(PrintModeExtension::getSupportedPrintModes(page.labelPrinterReady()), page.translator());
+                  for (const SelectItem &item : items)
+                      page.log(QStringLiteral("initDropDowns(): adding printMode: ") + item.value + QStringLiteral(" ") + item.label);
+                  return items;
+              }),
+    };
+    return section;
+}
 
 SettingsPageState::SettingsPageState(QObject *parent)
     : QObject(parent)
@@ -23,6 +81,9 @@ SettingsPageState::SettingsPageState(QObject *parent)
     , _brother(getIt<BrotherModel>())
     , _labelDriver(getIt<LabelPrinterDriver>())
     , _keyboardScanner(getIt<KeyboardScannerSettingsService>())
+    , _texts(int(scannerSettingsChoiceCount))
+    , _checkInChoices(new SettingsChoiceList(this))
+    , _printChoices(new SettingsChoiceList(this))
 {
     log(QStringLiteral("initState()"));
     initDropDowns();
@@ -50,39 +111,58 @@ QString SettingsPageState::translate(const QString &key) const
     return _l10n.translate(key);
 }
 
+std::function<QString(const QString &)> SettingsPageState::translator() const
+{
+    return [this](const QString &key) { return translate(key); };
+}
+
 void SettingsPageState::initDropDowns()
 {
     log(QStringLiteral("initDropDowns()"));
-    const auto translate = [this](const QString &key) { return this->translate(key); };
-    _checkinItems = selectItemsOf(enumValues<CheckinMode>(), translate);
-    _escortItems = selectItemsOf(enumValues<EscortCheckinMode>(), translate);
-    // Built for completeness: the desktop has no camera placement to choose.
-    _cameraItems = selectItemsOf(enumValues<CameraCheckinMode>(), translate);
-    _checkinPrintItems = selectItemsOf(enumValues<CheckinPrintMode>(), translate);
-    _printItems = selectItemsOf(PrintModeExtension::getSupportedPrintModes(labelPrinterReady()), translate);
-    for (const SelectItem &item : std::as_const(_printItems))
-        log(QStringLiteral("initDropDowns(): adding printMode: ") + item.value + QStringLiteral(" ") + item.label);
+    _checkInChoices->setViews(viewsOf(checkInSection()));
+    _printChoices->setViews(viewsOf(printSection()));
+    showSelection();
     Q_EMIT textsChanged();
 }
 
-QVariantList SettingsPageState::checkinModeItems() const
+QList<SettingsChoiceView> SettingsPageState::viewsOf(const QList<ShownChoice> &section) const
 {
-    return selectItemsForView(_checkinItems);
+    QList<SettingsChoiceView> views;
+    for (const ShownChoice &row : section)
+        views.append({row.key, row.name, translate(row.titleKey), translate(row.infoKey), selectItemsForView(row.items(*this))});
+    return views;
 }
 
-QVariantList SettingsPageState::escortModeItems() const
+// Hands the stored texts to the drop-downs; a row whose text is unchanged stays as it is.
+void SettingsPageState::showSelection()
 {
-    return selectItemsForView(_escortItems);
+    const auto valuesOf = [this](const QList<ShownChoice> &section) {
+        QStringList values;
+        for (const ShownChoice &row : section)
+            values.append(selectedValue(row.key));
+        return values;
+    };
+    _checkInChoices->setChosenValues(valuesOf(checkInSection()));
+    _printChoices->setChosenValues(valuesOf(printSection()));
 }
 
-QVariantList SettingsPageState::checkinPrintModeItems() const
+QString SettingsPageState::selectedValue(const QString &key) const
 {
-    return selectItemsForView(_checkinPrintItems);
+    return _texts.value(ScannerSettings::storedKeys().indexOf(key));
 }
 
-QVariantList SettingsPageState::printModeItems() const
+SettingsChoiceView SettingsPageState::choice(const QString &key) const
 {
-    return selectItemsForView(_printItems);
+    for (const SettingsChoiceList *section : {_checkInChoices, _printChoices})
+        for (const SettingsChoiceView &view : section->views())
+            if (view.key == key)
+                return view;
+    return {};
+}
+
+bool SettingsPageState::silentPrinterShown() const
+{
+    return selectedValue(ScannerSettings::keyOf(&ScannerSettings::printMode)) == enumStoredText(PrintMode::silent);
 }
 
 bool SettingsPageState::submitWithoutEnter() const
@@ -92,7 +172,7 @@ bool SettingsPageState::submitWithoutEnter() const
 
 void SettingsPageState::onSubmitWithoutEnterChanged(bool on)
 {
-    log(QStringLiteral("onSubmitWithoutEnterChanged(): ") + (on ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("onSubmitWithoutEnterChanged(): ") + boolText(on));
     _keyboardScanner.setSubmitWithoutEnter(on);
 }
 
@@ -137,63 +217,54 @@ QCoro::Task<void> SettingsPageState::loadSelectedOptions()
     }
     if (!self)
         co_return;
-    _texts[checkin] = enumStoredText(settings.checkinMode);
-    _texts[escort] = enumStoredText(settings.escortCheckinMode);
-    _texts[camera] = enumStoredText(settings.cameraCheckinMode);
-    _texts[checkinPrint] = enumStoredText(settings.checkinPrintMode);
-    _texts[print] = enumStoredText(settings.printMode);
+    _texts = settings.storedTexts();
+    _loaded = true;
+    showSelection();
     Q_EMIT selectionChanged();
 }
 
-void SettingsPageState::change(Field field, const QString &operation, const QString &value)
+void SettingsPageState::choose(const QString &key, const QString &value)
 {
-    log(operation + QStringLiteral("(): ") + value);
-    _texts[field] = value;
+    const qsizetype position = ScannerSettings::storedKeys().indexOf(key);
+    const ShownChoice *row = nullptr;
+    for (const QList<ShownChoice> *section : {&checkInSection(), &printSection()})
+        for (const ShownChoice &candidate : *section)
+            if (candidate.key == key)
+                row = &candidate;
+    if (!row || position < 0) {
+        logError(QStringLiteral("choose(): Error: no such choice on this page: ") + key);
+        return;
+    }
+    log(row->operation + QStringLiteral("(): ") + value);
+    _texts[position] = value;
+    showSelection();
     Q_EMIT selectionChanged();
     startDetached(QStringLiteral("saveCurrentScannerSettings"), saveCurrentScannerSettings());
-}
-
-void SettingsPageState::onCheckinSelectChanged(const QString &value)
-{
-    change(checkin, QStringLiteral("onCheckinSelectChanged"), value);
-}
-
-void SettingsPageState::onEscortCheckinSelectChanged(const QString &value)
-{
-    change(escort, QStringLiteral("onEscortCheckinSelectChanged"), value);
-}
-
-void SettingsPageState::onCheckinPrintSelectChanged(const QString &value)
-{
-    change(checkinPrint, QStringLiteral("onCheckinPrintSelectChanged"), value);
-}
-
-void SettingsPageState::onPrintSelectChanged(const QString &value)
-{
-    change(print, QStringLiteral("onPrintSelectChanged"), value);
 }
 
 QCoro::Task<void> SettingsPageState::saveCurrentScannerSettings()
 {
     log(QStringLiteral("saveCurrentScannerSettings()"));
     // Copied now: a later change must not alter what this save writes.
-    const QList<QString> texts{_texts[checkin], _texts[escort], _texts[camera], _texts[checkinPrint], _texts[print]};
+    const QStringList shownTexts = _texts;
+    QStringList shownKeys;
+    for (const QList<ShownChoice> *section : {&checkInSection(), &printSection()})
+        for (const ShownChoice &row : *section)
+            shownKeys.append(row.key);
     ScannerSettingsService &service = _settings;
-    NotificationMode notificationMode = ScannerSettings::defaults().notificationMode;
+    QStringList texts = ScannerSettings::defaults().storedTexts();
     try {
-        // The notification switch lives on the menu page; its value is kept as stored.
-        notificationMode = (co_await service.getScannerSettings()).notificationMode;
+        // What this page does not show belongs to other screens (the notification switch lives
+        // on the menu page): it is kept as stored.
+        texts = (co_await service.getScannerSettings()).storedTexts();
     } catch (const std::exception &e) {
         logError(QStringLiteral("saveCurrentScannerSettings(): stored settings unreadable, writing all anew: ") + exceptionText(e));
     }
-    ScannerSettings settings;
-    settings.checkinMode = enumFromStoredText<CheckinMode>(texts[0]);
-    settings.escortCheckinMode = enumFromStoredText<EscortCheckinMode>(texts[1]);
-    settings.cameraCheckinMode = enumFromStoredText<CameraCheckinMode>(texts[2]);
-    settings.checkinPrintMode = enumFromStoredText<CheckinPrintMode>(texts[3]);
-    settings.printMode = enumFromStoredText<PrintMode>(texts[4]);
-    settings.notificationMode = notificationMode;
-    co_await service.setScannerSettings(settings);
+    const QStringList keys = ScannerSettings::storedKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (shownKeys.contains(keys[i]))
+            texts[i] = shownTexts[i];
+    co_await service.setScannerSettings(ScannerSettings::fromStoredTexts(texts));
 }
 
 void SettingsPageState::openSilentPrintSettings()

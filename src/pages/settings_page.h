@@ -2,9 +2,11 @@
 
 #include "entities/settings/scanner_settings.h"
 #include "modules/forms/select_item.h"
+#include "modules/settings/settings_choice_list.h"
 #include "services/local/logging_service.h"
 
 #include <QObject>
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -18,24 +20,19 @@ class ScannerSettingsService;
 class SnackbarService;
 
 // How the station checks in and prints: every drop-down stores its choice at once in the check-in
-// settings. The page keeps the five stored texts as they are, so a stored value it does not
-// offer (a print mode of another platform) shows no value and is written back unchanged.
+// settings. The page keeps the stored texts as they are, so a stored value it does not offer (a
+// print mode of another platform) shows no value and is written back unchanged. Its drop-downs
+// are the rows of its two sections (settings_page.cpp); a choice is named by its stored key.
 class SettingsPageState : public QObject, private Loggable
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loaded READ loaded NOTIFY selectionChanged)
-    Q_PROPERTY(QString checkinMode READ checkinMode NOTIFY selectionChanged)
-    Q_PROPERTY(QString escortCheckinMode READ escortCheckinMode NOTIFY selectionChanged)
-    Q_PROPERTY(QString checkinPrintMode READ checkinPrintMode NOTIFY selectionChanged)
-    Q_PROPERTY(QString printMode READ printMode NOTIFY selectionChanged)
     // The silent printer's heading and button, only for silent printing.
     Q_PROPERTY(bool silentPrinterShown READ silentPrinterShown NOTIFY selectionChanged)
-    // SelectItem lists, labels in the language in force.
-    Q_PROPERTY(QVariantList checkinModeItems READ checkinModeItems NOTIFY textsChanged)
-    Q_PROPERTY(QVariantList escortModeItems READ escortModeItems NOTIFY textsChanged)
-    Q_PROPERTY(QVariantList checkinPrintModeItems READ checkinPrintModeItems NOTIFY textsChanged)
-    Q_PROPERTY(QVariantList printModeItems READ printModeItems NOTIFY textsChanged)
+    // The drop-downs of the check-in section and of the print section.
+    Q_PROPERTY(SettingsChoiceList *checkInChoices READ checkInChoices CONSTANT)
+    Q_PROPERTY(SettingsChoiceList *printChoices READ printChoices CONSTANT)
     // The label printer button: model, address and label of the printer set up, or a call to set one up.
     Q_PROPERTY(QString labelPrinterLabel READ labelPrinterLabel NOTIFY labelPrinterChanged)
     // The client-card event button: the event's name, or "Event wählen" while none is chosen.
@@ -49,17 +46,14 @@ public:
     explicit SettingsPageState(QObject *parent = nullptr);
     ~SettingsPageState() override;
 
-    bool loaded() const { return !_texts[0].isEmpty(); }
-    QString checkinMode() const { return _texts[0]; }
-    QString escortCheckinMode() const { return _texts[1]; }
-    QString cameraCheckinMode() const { return _texts[2]; }
-    QString checkinPrintMode() const { return _texts[3]; }
-    QString printMode() const { return _texts[4]; }
-    bool silentPrinterShown() const { return _texts[4] == enumStoredText(PrintMode::silent); }
-    QVariantList checkinModeItems() const;
-    QVariantList escortModeItems() const;
-    QVariantList checkinPrintModeItems() const;
-    QVariantList printModeItems() const;
+    bool loaded() const { return _loaded; }
+    // The stored text a choice shows, by its stored key; empty until loaded.
+    QString selectedValue(const QString &key) const;
+    // The drop-down of a choice the page shows, by its stored key (an empty view for another).
+    SettingsChoiceView choice(const QString &key) const;
+    bool silentPrinterShown() const;
+    SettingsChoiceList *checkInChoices() const { return _checkInChoices; }
+    SettingsChoiceList *printChoices() const { return _printChoices; }
     QString eventButtonLabel() const;
     QString labelPrinterLabel() const;
     bool labelPrinterReady() const;
@@ -69,10 +63,8 @@ public:
     QCoro::Task<void> loadSelectedOptions();
     QCoro::Task<void> saveCurrentScannerSettings();
 
-    Q_INVOKABLE void onCheckinSelectChanged(const QString &value);
-    Q_INVOKABLE void onEscortCheckinSelectChanged(const QString &value);
-    Q_INVOKABLE void onCheckinPrintSelectChanged(const QString &value);
-    Q_INVOKABLE void onPrintSelectChanged(const QString &value);
+    // A value chosen in the drop-down of the choice stored under `key`: shown at once and stored.
+    Q_INVOKABLE void choose(const QString &key, const QString &value);
     Q_INVOKABLE void onSubmitWithoutEnterChanged(bool on);
     Q_INVOKABLE void openSilentPrintSettings();
     Q_INVOKABLE void openLabelPrinterSettings();
@@ -87,10 +79,19 @@ Q_SIGNALS:
     void submitWithoutEnterChanged();
 
 private:
-    enum Field { checkin, escort, camera, checkinPrint, print };
-    void change(Field field, const QString &operation, const QString &value);
+    using Items = std::function<QList<SelectItem>(const SettingsPageState &)>;
+    struct ShownChoice;
+    static const QList<ShownChoice> &checkInSection();
+    static const QList<ShownChoice> &printSection();
+    template<typename E>
+    static ShownChoice shown(E ScannerSettings::*field, const char *name, const char *operation, const char *titleKey, const char *infoKey,
+                             Items items = {});
+
     void initDropDowns();
+    QList<SettingsChoiceView> viewsOf(const QList<ShownChoice> &section) const;
+    void showSelection();
     QString translate(const QString &key) const;
+    std::function<QString(const QString &)> translator() const;
 
     ScannerSettingsService &_settings;
     NavigationService &_navigation;
@@ -101,12 +102,9 @@ private:
     LabelPrinterDriver &_labelDriver;
     KeyboardScannerSettingsService &_keyboardScanner;
 
-    // The stored texts of checkinMode, escortCheckinMode, cameraCheckinMode, checkinPrintMode
-    // and printMode; empty until loaded.
-    QString _texts[5];
-    QList<SelectItem> _checkinItems;
-    QList<SelectItem> _escortItems;
-    QList<SelectItem> _cameraItems;
-    QList<SelectItem> _checkinPrintItems;
-    QList<SelectItem> _printItems;
+    // The stored texts of the record, in the order of its table (ScannerSettings::storedKeys()).
+    QStringList _texts;
+    bool _loaded = false;
+    SettingsChoiceList *_checkInChoices;
+    SettingsChoiceList *_printChoices;
 };

@@ -1,6 +1,7 @@
 #include "desktop_platform.h"
 
 #include "di/locator.h"
+#include "platform/brother_ql/network_label_printer_driver.h"
 #include "platform/credential_store.h"
 #include "platform/cups_print_system.h"
 #include "platform/dbus_wake_lock.h"
@@ -10,8 +11,7 @@
 #include "platform/keychain_credential_store.h"
 #include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
-#include "platform/network_label_printer_driver.h"
-#include "platform/pcsc_nfc_facility.h"
+#include "platform/nfc/pcsc_nfc_facility.h"
 #include "platform/portal_color_scheme_reader.h"
 #include "platform/push_token_source.h"
 #include "platform/settings_key_value_store.h"

@@ -1,6 +1,7 @@
 #include "printer.h"
 
 #include "base/exceptions.h"
+#include "base/log_text.h"
 
 namespace {
 Json optionalText(const std::optional<QString> &value)
@@ -61,6 +62,5 @@ QString Printer::toString() const
 {
     return QStringLiteral("Printer(url: %1, name: %2, model: %3, location: %4, comment: %5, default: %6, available: %7)")
         .arg(url, name, model.value_or(QStringLiteral("null")), location.value_or(QStringLiteral("null")),
-             comment.value_or(QStringLiteral("null")), isDefault ? QStringLiteral("true") : QStringLiteral("false"),
-             available ? QStringLiteral("true") : QStringLiteral("false"));
+             comment.value_or(QStringLiteral("null")), boolText(isDefault), boolText(available));
 }

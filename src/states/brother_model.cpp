@@ -10,7 +10,7 @@ BrotherModel::BrotherModel(QObject *parent)
     , _settingsService(getIt<BrotherSettingsService>())
 {
     // Not waited for: until it ends the model holds no settings.
-    initValues();
+    startDetached(QStringLiteral("initValues"), initValues());
 }
 
 QCoro::Task<void> BrotherModel::initValues()

@@ -11,7 +11,7 @@ SilentPrintModel::SilentPrintModel(QObject *parent)
 {
     log(QStringLiteral("SettingsModel()"));
     // Not waited for: until it ends the model holds no printer.
-    initValues();
+    startDetached(QStringLiteral("initValues"), initValues());
 }
 
 QCoro::Task<void> SilentPrintModel::initValues()

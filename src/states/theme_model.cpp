@@ -11,7 +11,7 @@ ThemeModel::ThemeModel(QObject *parent)
     , _themeService(getIt<ThemeService>())
 {
     log(QStringLiteral("ThemeModel()"));
-    initValues();
+    startDetached(QStringLiteral("initValues"), initValues());
 }
 
 QCoro::Task<void> ThemeModel::initValues()

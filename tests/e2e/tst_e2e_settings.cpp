@@ -49,13 +49,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((settings = station.window->findChild<SettingsPageState *>()), 20000);
         QTRY_VERIFY(settings->loaded());
         QTest::qWait(600);
-        QQuickItem *select = findItemDeep(station.window->findChild<QQuickItem *>(QStringLiteral("checkinModeSelect")), QStringLiteral("select"));
+        QQuickItem *select = findItemDeep(station.findDeep("checkinModeSelect"), QStringLiteral("select"));
         QVERIFY(select);
         select->forceActiveFocus();
         // Check in, check out, in and out, auto check-out, show details.
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(station.window, Qt::Key_Down);
-        QTRY_COMPARE(settings->checkinMode(), QStringLiteral("CheckinMode.showDetails"));
+        QTRY_COMPARE(settings->selectedValue(QStringLiteral("scanner_checkin_mode")), QStringLiteral("CheckinMode.showDetails"));
         QTRY_COMPARE(waitTask(getIt<ScannerSettingsService>().getScannerSettings()).checkinMode, CheckinMode::showDetails);
         QVERIFY(!station.save(QStringLiteral("e2e_settings_show_details")).isEmpty());
 

@@ -13,7 +13,7 @@ DomainBottomFieldModalState::DomainBottomFieldModalState(QObject *parent)
     , _domains(getIt<DomainService>())
     , _navigation(getIt<NavigationService>())
 {
-    load();
+    startDetached(QStringLiteral("load"), load());
 }
 
 void DomainBottomFieldModalState::setText(const QString &text)

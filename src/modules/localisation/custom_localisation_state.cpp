@@ -20,7 +20,7 @@ CustomLocalisationState::CustomLocalisationState(QObject *parent)
     , _locale(_l10n.currentLanguageCode())
 {
     connect(&_l10n, &LocalizationService::localeChangeRequested, this,
-            [this](const QString &text) { switchTo(text); });
+            [this](const QString &text) { startDetached(QStringLiteral("switchTo"), switchTo(text)); });
 }
 
 AppLocale CustomLocalisationState::parseLocaleText(const QString &text)

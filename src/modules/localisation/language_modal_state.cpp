@@ -43,10 +43,8 @@ void LanguageModalState::onPressed(const QString &code)
     _navigation.navigateBack();
 }
 
-QCoro::Task<QVariantList> LanguageModalState::availableLanguageCodes()
+QCoro::Task<QVariantList> LanguageModalState::availableLanguageCodes(LocalizationService &l10n, SnackbarService &snackbar)
 {
-    LocalizationService &l10n = getIt<LocalizationService>();
-    SnackbarService &snackbar = getIt<SnackbarService>();
     const QList<LanguageResponse> languages = co_await l10n.getLanguages();
     if (languages.isEmpty()) {
         snackbar.showSnackBar(l10n.translate(QStringLiteral("LANGUAGES.COULD_NOT_LOAD")), true);

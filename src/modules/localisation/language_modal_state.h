@@ -9,6 +9,7 @@
 
 class LocalizationService;
 class NavigationService;
+class SnackbarService;
 
 // The language sheet: one button per offered language that the station supports, the current one
 // marked.
@@ -29,8 +30,8 @@ public:
 
     Q_INVOKABLE void onPressed(const QString &code);
     // The codes of the languages the server offers, for the sheet; empty (after the error notice)
-    // when none could be loaded.
-    static QCoro::Task<QVariantList> availableLanguageCodes();
+    // when none could be loaded. The screen that opens the sheet lends its services.
+    static QCoro::Task<QVariantList> availableLanguageCodes(LocalizationService &l10n, SnackbarService &snackbar);
 
 Q_SIGNALS:
     void buttonsChanged();

@@ -84,7 +84,7 @@ CustomAuthRouterState::CustomAuthRouterState(QObject *parent)
     , _clientCards(getIt<ClientCardModel>())
     , _clientCardSettings(getIt<ClientCardSettingsService>())
 {
-    getLoginStatus();
+    startDetached(QStringLiteral("getLoginStatus"), getLoginStatus());
     subscribeToAuthEvent();
     subscribeToKioskEvent();
 }
@@ -187,7 +187,7 @@ QCoro::Task<void> CustomAuthRouterState::getLoginStatus()
     }
     if (!self)
         co_return;
-    log(QStringLiteral("getLoginStatus(): Is Logged In: ") + (loggedIn ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("getLoginStatus(): Is Logged In: ") + boolText(loggedIn));
     co_await QCoro::sleepFor(std::chrono::milliseconds(authPauseMs));
     if (!self)
         co_return;
@@ -209,11 +209,11 @@ void CustomAuthRouterState::subscribeToAuthEvent()
 {
     log(QStringLiteral("subscribeToAuthEvent()"));
     connect(&_auth, &AuthService::authStream, this, [this](bool signedIn) {
-        log(QStringLiteral("subscribeToAuthEvent(): handleAuthEvent: ") + (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
+        log(QStringLiteral("subscribeToAuthEvent(): handleAuthEvent: ") + boolText(signedIn));
         if (signedIn)
-            getLoginStatus();
+            startDetached(QStringLiteral("getLoginStatus"), getLoginStatus());
         else
-            clearLoginStatus();
+            startDetached(QStringLiteral("clearLoginStatus"), clearLoginStatus());
     });
 }
 

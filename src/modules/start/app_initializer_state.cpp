@@ -14,9 +14,9 @@ namespace {
 // The attempt main started, until a start screen takes it over.
 QPointer<AppInitializerState> firstAttempt;
 
-QCoro::Task<void> readStoredSignIn()
+QCoro::Task<void> readStoredSignIn(AuthService &auth)
 {
-    co_await getIt<AuthService>().getAuthTokenFromLocalStorage();
+    co_await auth.getAuthTokenFromLocalStorage();
 }
 } // namespace
 
@@ -32,14 +32,14 @@ AppInitializerState::AppInitializerState(QObject *parent)
     if (early)
         follow(early);
     else
-        _initApp();
+        startDetached(QStringLiteral("_initApp"), _initApp());
 }
 
 void AppInitializerState::beginFirstAttempt()
 {
     // The keyring's first answer takes longer than the server's; the token check asks for the same
     // sign-in and gets this read's answer.
-    ::startDetached(QStringLiteral("AppInitializer"), QStringLiteral("beginFirstAttempt"), readStoredSignIn());
+    ::startDetached(QStringLiteral("AppInitializer"), QStringLiteral("beginFirstAttempt"), readStoredSignIn(getIt<AuthService>()));
     firstAttempt = new AppInitializerState(QCoreApplication::instance());
 }
 
@@ -104,5 +104,5 @@ void AppInitializerState::tryAgain()
 {
     if (_attempting)
         return;
-    _initApp();
+    startDetached(QStringLiteral("_initApp"), _initApp());
 }

@@ -12,6 +12,10 @@
 CustomWebViewState::CustomWebViewState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("CustomWebView"))
+    , _urlOpener(getIt<UrlOpener>())
+    , _l10n(getIt<LocalizationService>())
+    , _snackbar(getIt<SnackbarService>())
+    , _navigation(getIt<NavigationService>())
 {
     log(QStringLiteral("initState()"));
     _frameColor = getIt<ThemeModel>().config().accentColor;
@@ -64,12 +68,12 @@ void CustomWebViewState::engineFailed(const QString &reason)
     Q_EMIT stateChanged();
     if (_address.isEmpty())
         return;
-    if (!getIt<UrlOpener>().openUrl(QUrl(_address))) {
+    if (!_urlOpener.openUrl(QUrl(_address))) {
         logError(QStringLiteral("initWebViewController(): Error: the browser did not take the page either"));
         return;
     }
-    const QString translated = getIt<LocalizationService>().translate(openedOutsideKey);
-    getIt<SnackbarService>().showSnackBar(translated != openedOutsideKey ? translated : openedOutsideText);
+    const QString translated = _l10n.translate(openedOutsideKey);
+    _snackbar.showSnackBar(translated != openedOutsideKey ? translated : openedOutsideText);
 }
 
 void CustomWebViewState::reload()
@@ -85,5 +89,5 @@ void CustomWebViewState::reload()
 void CustomWebViewState::onBackButtonPressed()
 {
     log(QStringLiteral("onBackButtonPressed()"));
-    getIt<NavigationService>().navigateBack();
+    _navigation.navigateBack();
 }

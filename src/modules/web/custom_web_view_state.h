@@ -6,6 +6,11 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class LocalizationService;
+class NavigationService;
+class SnackbarService;
+class UrlOpener;
+
 // The state of an embedded web page: loading, failed, whether the page can go back, and what
 // happens when no web engine can start here (the address goes to the system's browser).
 class CustomWebViewState : public QObject, private Loggable
@@ -55,6 +60,10 @@ Q_SIGNALS:
 private:
     void initWebViewController();
 
+    UrlOpener &_urlOpener;
+    LocalizationService &_l10n;
+    SnackbarService &_snackbar;
+    NavigationService &_navigation;
     QString _address;
     bool _loading = true;
     bool _error = false;

@@ -1,21 +1,17 @@
 #include "device_registration_api_service.h"
 
-#include "di/locator.h"
 #include "base/codecs.h"
-#include "services/local/auth_token_service.h"
 
 DeviceRegistrationApiService::DeviceRegistrationApiService()
-    : ApiService(QStringLiteral("DeviceRegistrationApiService"))
-    , _tokens(getIt<AuthTokenService>())
+    : ApiService(QStringLiteral("DeviceRegistrationApiService"), SignIn::Sent)
 {
 }
 
 QCoro::Task<HttpResponse> DeviceRegistrationApiService::sendDeviceUnregistrationRequest(QString deviceToken)
 {
     log(QStringLiteral("sendDeviceUnregistrationRequest(): "));
-    const QString url = co_await serverAddress(QStringLiteral("push/firebase/devices"));
-    const AuthToken token = co_await _tokens.getAuthToken();
     const Json body = Json{{"token", deviceToken.toStdString()}};
-    co_return co_await send(QStringLiteral("sendDeviceUnregistrationRequest"),
-                            HttpRequest::withText("DELETE", url, bearerHeaders(token.accessToken), jsonToText(body)));
+    AuthorisedRequest request = AuthorisedRequest::json("DELETE", jsonToText(body));
+    co_return co_await sendAuthorised(QStringLiteral("sendDeviceUnregistrationRequest"), QStringLiteral("push/firebase/devices"),
+                                      std::move(request));
 }

@@ -2,8 +2,6 @@
 
 #include "services/quorvel/api_service.h"
 
-class AuthTokenService;
-
 // Push device registration requests.
 class DeviceRegistrationApiService : private ApiService
 {
@@ -13,7 +11,4 @@ public:
     // DELETE "push/firebase/devices" with {"token": device token}; the raw answer. The device
     // token is sent, never logged.
     QCoro::Task<HttpResponse> sendDeviceUnregistrationRequest(QString deviceToken);
-
-private:
-    AuthTokenService &_tokens;
 };

@@ -146,7 +146,7 @@ QCoro::Task<void> BrotherService::printPDF(QByteArray bytes)
 
         connected = true; // closed afterwards whatever the driver answers
         const bool answer = co_await printer->startCommunication();
-        log(QStringLiteral("printUsingBrother(): connected: ") + (answer ? QStringLiteral("true") : QStringLiteral("false")));
+        log(QStringLiteral("printUsingBrother(): connected: ") + boolText(answer));
         _snackbar.showSnackBar(QStringLiteral("Druckauftrag verschickt!"));
 
         const int pages = co_await _pdf.getPdfPageCount(tempPath);

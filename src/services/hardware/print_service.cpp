@@ -4,7 +4,6 @@
 #include "base/exceptions.h"
 #include "platform/print_system.h"
 #include "services/hardware/brother_service.h"
-#include "services/local/auth_token_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "services/hardware/silent_printer_choice.h"
@@ -14,18 +13,10 @@
 namespace {
 const QString jobName = QStringLiteral("Document");
 const QString noDocument = QStringLiteral("Kein Namenschild zum drucken verfügbar");
-
-// A PDF is binary and can be large: the log names it and its size. Anything else (a web page,
-// an error text) is logged as text, cut at a length that still shows what it was.
-QString yesNo(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 } // namespace
 
 PrintService::PrintService()
-    : ApiService(QStringLiteral("PrintService"))
-    , _tokens(getIt<AuthTokenService>())
+    : ApiService(QStringLiteral("PrintService"), SignIn::Sent)
     , _snackbar(getIt<SnackbarService>())
     , _scannerSettings(getIt<ScannerSettingsService>())
     , _printSystem(getIt<PrintSystem>())
@@ -41,7 +32,7 @@ bool PrintService::looksLikeDocument(const QByteArray &body)
 
 QCoro::Task<void> PrintService::printUsingAppSettings(QString url, bool useAuth)
 {
-    log(QStringLiteral("printUsingAppSettings(): url: ") + url + QStringLiteral(", useAuth: ") + yesNo(useAuth));
+    log(QStringLiteral("printUsingAppSettings(): url: ") + url + QStringLiteral(", useAuth: ") + boolText(useAuth));
     // Checked and set before the first wait, so two quick requests cannot both pass.
     if (_printing) {
         _snackbar.showSnackBar(QStringLiteral("Es läuft bereits ein Druckprozess"), true);
@@ -82,11 +73,8 @@ QCoro::Task<void> PrintService::printFromUrl(QString url)
 
 QCoro::Task<void> PrintService::printFromUrlWithAuth(QString url)
 {
-    const AuthToken token = co_await _tokens.getAuthToken();
-    HttpRequest request;
-    request.url = url;
-    request.headers = bearerHeaders(token.accessToken);
-    const HttpResponse response = co_await send(QStringLiteral("printFromUrlWithAuth"), std::move(request));
+    AuthorisedRequest request = AuthorisedRequest::get();
+    const HttpResponse response = co_await sendAuthorisedTo(QStringLiteral("printFromUrlWithAuth"), url, std::move(request));
     log(QStringLiteral("printFromUrlWithAuth(): status: ") + QString::number(response.statusCode));
     log(QStringLiteral("printFromUrlWithAuth(): body: ") + bodyForLog(response.body));
     if (response.statusCode != 200 || response.body.isEmpty() || !looksLikeDocument(response.body)) {
@@ -102,13 +90,13 @@ QCoro::Task<void> PrintService::printFromPdfBytes(QByteArray bytes)
     const ScannerSettings settings = co_await _scannerSettings.getScannerSettings();
     switch (settings.printMode) {
     case PrintMode::normal:
-        printUsingOSDefault(bytes); // not waited for
+        startDetached(QStringLiteral("printUsingOSDefault"), printUsingOSDefault(bytes));
         break;
     case PrintMode::silent:
-        printUsingSilent(bytes); // not waited for
+        startDetached(QStringLiteral("printUsingSilent"), printUsingSilent(bytes));
         break;
     case PrintMode::share:
-        printUsingShare(bytes); // not waited for
+        startDetached(QStringLiteral("printUsingShare"), printUsingShare(bytes));
         break;
     case PrintMode::brother:
         co_await printUsingBrother(bytes);
@@ -150,7 +138,7 @@ QCoro::Task<void> PrintService::printUsingSilent(QByteArray bytes)
         DirectPrintFormat format;
         format.landscape = settings.printLandscape;
         const bool sent = co_await _printSystem.printDirect(chosen, bytes, jobName, format);
-        log(QStringLiteral("printPdfBytes(): silent print sent: ") + yesNo(sent));
+        log(QStringLiteral("printPdfBytes(): silent print sent: ") + boolText(sent));
     } catch (const std::exception &e) {
         logError(QStringLiteral("printPdfBytes(): Error while sending silent print: ") + exceptionText(e));
         _snackbar.logError();

@@ -7,7 +7,6 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class AuthTokenService;
 class BrotherService;
 class PrintSystem;
 class ScannerSettingsService;
@@ -44,7 +43,6 @@ public:
 private:
     QCoro::Task<void> printDocument(QString url, bool useAuth);
 
-    AuthTokenService &_tokens;
     SnackbarService &_snackbar;
     ScannerSettingsService &_scannerSettings;
     PrintSystem &_printSystem;

@@ -85,7 +85,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData
         if (!explicitGuest)
             explicitGuest = _input.extractExplicitGuest(qrData);
         log(QStringLiteral("submitScan(): explicitGuest: isEscort: %1, escortNr: %2")
-                .arg(explicitGuest ? (explicitGuest->isEscort ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null"),
+                .arg(explicitGuest ? boolText(explicitGuest->isEscort) : QStringLiteral("null"),
                      explicitGuest && explicitGuest->escortNr ? QString::number(*explicitGuest->escortNr) : QStringLiteral("null")));
 
         const GuestInfo guestInfo = co_await _checkIn.getGuestInfoFromQrData(qrData);

@@ -1,21 +1,15 @@
 #include "account_api_service.h"
 
-#include "di/locator.h"
-#include "services/local/auth_token_service.h"
-
 AccountApiService::AccountApiService()
-    : ApiService(QStringLiteral("AccountApiService"))
-    , _tokens(getIt<AuthTokenService>())
+    : ApiService(QStringLiteral("AccountApiService"), SignIn::Sent)
 {
 }
 
 QCoro::Task<HttpResponse> AccountApiService::get(QString operation, QString path, QByteArray contentType)
 {
-    const QString url = co_await serverAddress(path);
-    const AuthToken token = co_await _tokens.getAuthToken();
-    // Built outside the co_await: GCC 12 rejects aggregate initialisers inside it.
-    HttpRequest request{"GET", url, bearerHeaders(token.accessToken, contentType), std::nullopt};
-    co_return co_await send(operation, std::move(request));
+    // Built outside the co_await: GCC 12 mishandles such temporaries inside it.
+    AuthorisedRequest request = AuthorisedRequest::get(std::move(contentType));
+    co_return co_await sendAuthorised(std::move(operation), std::move(path), std::move(request));
 }
 
 QCoro::Task<HttpResponse> AccountApiService::getAccounts()

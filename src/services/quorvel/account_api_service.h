@@ -2,8 +2,6 @@
 
 #include "services/quorvel/api_service.h"
 
-class AuthTokenService;
-
 // The account requests to the server; each returns the raw answer.
 class AccountApiService : private ApiService
 {
@@ -19,6 +17,4 @@ public:
 
 private:
     QCoro::Task<HttpResponse> get(QString operation, QString path, QByteArray contentType);
-
-    AuthTokenService &_tokens;
 };

@@ -1,19 +1,22 @@
 #include "api_service.h"
 
 #include "di/locator.h"
+#include "services/local/auth_token_service.h"
 #include "services/local/domain_service.h"
 
 #include <QUrl>
+#include <stdexcept>
 
 QString pathSegment(const QString &identifier)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
 }
 
-ApiService::ApiService(QString tag)
+ApiService::ApiService(QString tag, SignIn signIn)
     : Loggable(std::move(tag))
     , _domains(getIt<DomainService>())
     , _http(getIt<HttpClient>())
+    , _tokens(signIn == SignIn::Sent ? &getIt<AuthTokenService>() : nullptr)
 {
 }
 
@@ -42,4 +45,39 @@ QCoro::Task<HttpResponse> ApiService::send(QString operation, HttpRequest reques
 {
     log(operation + QStringLiteral("(): Req: ") + request.url);
     co_return co_await _http.send(std::move(request));
+}
+
+ApiService::AuthorisedRequest ApiService::AuthorisedRequest::get(QByteArray contentType)
+{
+    AuthorisedRequest request;
+    request.contentType = std::move(contentType);
+    return request;
+}
+
+ApiService::AuthorisedRequest ApiService::AuthorisedRequest::json(QByteArray method, QString text, std::optional<QString> bodyLine)
+{
+    AuthorisedRequest request;
+    request.method = std::move(method);
+    request.text = std::move(text);
+    request.bodyLine = std::move(bodyLine);
+    return request;
+}
+
+QCoro::Task<HttpResponse> ApiService::sendAuthorised(QString operation, QString path, AuthorisedRequest request) const
+{
+    QString url = co_await serverAddress(std::move(path));
+    co_return co_await sendAuthorisedTo(std::move(operation), std::move(url), std::move(request));
+}
+
+QCoro::Task<HttpResponse> ApiService::sendAuthorisedTo(QString operation, QString url, AuthorisedRequest request) const
+{
+    if (!_tokens)
+        throw std::logic_error("an authorised request from a service that does not send the sign-in");
+    const AuthToken token = co_await _tokens->getAuthToken();
+    if (request.bodyLine)
+        log(operation + QStringLiteral("(): Body: ") + *request.bodyLine);
+    HttpHeaders headers = bearerHeaders(token.accessToken, request.contentType);
+    HttpRequest sent = request.text ? HttpRequest::withText(request.method, std::move(url), std::move(headers), *request.text)
+                                    : HttpRequest{request.method, std::move(url), std::move(headers), std::nullopt};
+    co_return co_await send(std::move(operation), std::move(sent));
 }

@@ -6,6 +6,7 @@
 #include "services/local/auth_token_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
+#include "services/quorvel/api_service.h"
 #include "services/quorvel/auth_api_service.h"
 #include "services/quorvel/localization_service.h"
 
@@ -71,7 +72,7 @@ bool AuthService::isLoggedIn(const AuthToken &token) const
     log(QStringLiteral("isLoggedIn()"));
     log(QStringLiteral("isLoggedIn(): ExpiresIn: ") + QString::number(token.expiresIn));
     log(QStringLiteral("isLoggedIn(): Current Date: ") + QString::number(now.toMSecsSinceEpoch()));
-    log(QStringLiteral("isLoggedIn(): Expiration Date is after: ") + (afterLimit ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("isLoggedIn(): Expiration Date is after: ") + boolText(afterLimit));
     if (token.accessToken.isEmpty() || token.refreshToken.isEmpty() || token.expiresIn == -1)
         return false;
     return afterLimit;
@@ -90,8 +91,8 @@ QCoro::Task<void> AuthService::checkTokenValidity()
         co_return;
     const bool accepted = co_await testTokenValidityWithReq();
     if (!accepted) {
-        // Runs on in the background; it catches and logs its own failures.
-        refreshAuthToken(std::move(token));
+        // Runs on in the background.
+        startDetached(QStringLiteral("refreshAuthToken"), refreshAuthToken(std::move(token)));
     }
 }
 
@@ -103,9 +104,9 @@ QCoro::Task<bool> AuthService::testTokenValidityWithReq()
     const AuthToken token = co_await _tokens.getAuthToken();
     if (token.accessToken.isEmpty())
         co_return false;
-    HttpRequest request{"GET", url,
-                        {{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.accessToken.toUtf8()}},
-                        std::nullopt};
+    // Not through ApiService::sendAuthorised: without a token nothing is sent, and the request is
+    // logged by the line above, not by a "Req:" line.
+    HttpRequest request{"GET", url, ApiService::bearerHeaders(token.accessToken), std::nullopt};
     const HttpResponse response = co_await _http.send(std::move(request));
     printRes(response, QStringLiteral("testTokenValidityWithReq"));
     co_return response.statusCode == 200;
@@ -181,7 +182,7 @@ QCoro::Task<void> AuthService::logOut()
 
 void AuthService::triggerAuthEvent(bool signedIn)
 {
-    log(QStringLiteral("triggerAuthEvent(): ") + (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("triggerAuthEvent(): ") + boolText(signedIn));
     QMetaObject::invokeMethod(this, [this, signedIn] { Q_EMIT authStream(signedIn); }, Qt::QueuedConnection);
 }
 

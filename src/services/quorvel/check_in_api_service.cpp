@@ -1,8 +1,5 @@
 #include "check_in_api_service.h"
 
-#include "di/locator.h"
-#include "services/local/auth_token_service.h"
-
 #include <QDateTime>
 
 namespace {
@@ -20,8 +17,7 @@ Json withoutSignatures(Json body)
 } // namespace
 
 CheckInApiService::CheckInApiService()
-    : ApiService(QStringLiteral("CheckInApiService"))
-    , _tokens(getIt<AuthTokenService>())
+    : ApiService(QStringLiteral("CheckInApiService"), SignIn::Sent)
 {
 }
 
@@ -62,10 +58,8 @@ Json CheckInApiService::checkInOutBody(const CheckInOutList &list, bool autoChec
 
 QCoro::Task<HttpResponse> CheckInApiService::post(QString operation, QString path, Json body, QString bodyForLog)
 {
-    const QString url = co_await serverAddress(path);
-    const AuthToken token = co_await _tokens.getAuthToken();
-    log(operation + QStringLiteral("(): Body: ") + bodyForLog);
-    co_return co_await send(operation, HttpRequest::withText("POST", url, bearerHeaders(token.accessToken), jsonToText(body)));
+    AuthorisedRequest request = AuthorisedRequest::json("POST", jsonToText(body), std::move(bodyForLog));
+    co_return co_await sendAuthorised(std::move(operation), std::move(path), std::move(request));
 }
 
 QCoro::Task<HttpResponse> CheckInApiService::requestVisitorInfoFromQrData(QString qrData, QString eventId)
@@ -84,7 +78,7 @@ QCoro::Task<HttpResponse> CheckInApiService::checkInOutVisitor(QString visitorId
             .arg(visitorId)
             .arg(list.checkinGuests.size())
             .arg(list.checkoutGuests.size())
-            .arg(autoCheckout ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(boolText(autoCheckout))
             .arg(agreements ? QString::number(agreements->size()) : QStringLiteral("null"))
             .arg(checkinId.value_or(QStringLiteral("null"))));
     const Json body = checkInOutBody(list, autoCheckout, agreements, checkinId, QDateTime::currentMSecsSinceEpoch());

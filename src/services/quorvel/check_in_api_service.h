@@ -7,8 +7,6 @@
 #include <QList>
 #include <optional>
 
-class AuthTokenService;
-
 // The check-in requests to the server. Each returns the whole answer; reading it is the
 // caller's job. Nothing is retried and nothing has a time limit of its own.
 class CheckInApiService : public ApiService
@@ -33,6 +31,4 @@ public:
 
 private:
     QCoro::Task<HttpResponse> post(QString operation, QString path, Json body, QString bodyForLog);
-
-    AuthTokenService &_tokens;
 };

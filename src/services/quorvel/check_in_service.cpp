@@ -43,11 +43,6 @@ QString guestsText(const QList<CheckInOutGuest> &guests)
     return jsonToText(list);
 }
 
-QString flagText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 CheckInOutGuest requestGuest(qsizetype position)
 {
     return position == 0 ? CheckInOutGuest::main() : CheckInOutGuest::escort(position - 1);
@@ -154,8 +149,8 @@ bool CheckInService::isEscortCheckedIn(const EscortInfo &escort) const
     const bool result = escort.checkedIn.value_or(false) && !escort.checkedOut.value_or(false);
     log(QStringLiteral("isEscortCheckedIn(): number: %1, checkedIn: %2, checkedOut: %3 -> %4")
             .arg(escort.number ? QString::number(*escort.number) : QStringLiteral("null"),
-                 escort.checkedIn ? flagText(*escort.checkedIn) : QStringLiteral("null"),
-                 escort.checkedOut ? flagText(*escort.checkedOut) : QStringLiteral("null"), flagText(result)));
+                 escort.checkedIn ? boolText(*escort.checkedIn) : QStringLiteral("null"),
+                 escort.checkedOut ? boolText(*escort.checkedOut) : QStringLiteral("null"), boolText(result)));
     return result;
 }
 
@@ -246,7 +241,7 @@ QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, CheckInO
     const bool checkIn = checksIn(options.direction);
     const bool checkOut = checksOut(options.direction);
     log(QStringLiteral("checkInGuests(): checkIn: %1, checkOut: %2, mainOnly: %3, visitorId: %4")
-            .arg(flagText(checkIn), flagText(checkOut), flagText(options.scope == GuestScope::mainGuestOnly), visitorId));
+            .arg(boolText(checkIn), boolText(checkOut), boolText(options.scope == GuestScope::mainGuestOnly), visitorId));
     const CheckInOutList lists = buildCheckInAndOutLists(guestList, options);
     if (!movesAnybody(lists, options.direction)) {
         QString message = QStringLiteral("Gast ist bereits ");
@@ -265,7 +260,7 @@ QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, CheckInO
 QCoro::Task<QString> CheckInService::autoCheckOut(GuestList guestList, GuestScope scope, QString visitorId, AgreementResults agreements,
                                                   std::optional<QString> checkinId)
 {
-    log(QStringLiteral("autoCheckOut(): mainOnly: %1, visitorId: %2").arg(flagText(scope == GuestScope::mainGuestOnly), visitorId));
+    log(QStringLiteral("autoCheckOut(): mainOnly: %1, visitorId: %2").arg(boolText(scope == GuestScope::mainGuestOnly), visitorId));
     const CheckInOptions options{.direction = CheckDirection::checkIn, .scope = scope, .force = true};
     const CheckInOutList lists = buildCheckInAndOutLists(guestList, options);
     if (!movesAnybody(lists, options.direction))
@@ -324,7 +319,7 @@ QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString
     log(QStringLiteral("checkInOutList(): checkin: %1, checkout: %2, visitorId: %3, autoCheckout: %4, agreements: %5")
             .arg(list.checkinGuests.size())
             .arg(list.checkoutGuests.size())
-            .arg(visitorId, flagText(autoCheckout), agreementTexts.join(QStringLiteral(", "))));
+            .arg(visitorId, boolText(autoCheckout), agreementTexts.join(QStringLiteral(", "))));
 
     const HttpResponse response = co_await _api.checkInOutVisitor(visitorId, list, autoCheckout, agreements, checkinId);
     logResponse(QStringLiteral("checkInOutList"), response);

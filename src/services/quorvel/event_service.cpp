@@ -1,25 +1,21 @@
 #include "event_service.h"
 
-#include "di/locator.h"
 #include "entities/quorvel/json_fields.h"
-#include "services/local/auth_token_service.h"
 
 EventService::EventService()
-    : ApiService(QStringLiteral("EventService"))
-    , _tokens(getIt<AuthTokenService>())
+    : ApiService(QStringLiteral("EventService"), SignIn::Sent)
 {
 }
 
 QCoro::Task<QList<Event>> EventService::getEvents(bool onlyAccountCheckin)
 {
-    log(QStringLiteral("getEvents(): onlyAccountCheckin: ") + (onlyAccountCheckin ? QStringLiteral("true") : QStringLiteral("false")));
-    const QString url = co_await serverAddress(QStringLiteral("apiExtern/events/search"));
-    const AuthToken token = co_await _tokens.getAuthToken();
+    log(QStringLiteral("getEvents(): onlyAccountCheckin: ") + boolText(onlyAccountCheckin));
     Json body = Json::object();
     body["paging"] = Json{{"perPage", 9999}};
     body["onlyAccountCheckin"] = onlyAccountCheckin;
+    AuthorisedRequest request = AuthorisedRequest::json("POST", jsonToText(body));
     const HttpResponse response =
-        co_await send(QStringLiteral("getEvents"), HttpRequest::withText("POST", url, bearerHeaders(token.accessToken), jsonToText(body)));
+        co_await sendAuthorised(QStringLiteral("getEvents"), QStringLiteral("apiExtern/events/search"), std::move(request));
     log(QStringLiteral("getEvents(): Status: ") + QString::number(response.statusCode));
     log(QStringLiteral("getEvents(): Body: ") + bodyForLog(response.body));
 

@@ -5,8 +5,6 @@
 
 #include <QList>
 
-class AuthTokenService;
-
 // The event list of the current account.
 class EventService : private ApiService
 {
@@ -17,7 +15,4 @@ public:
     // body that is not JSON or one without an "items" list fails, as does a record of the wrong
     // shape. The status code is not examined.
     QCoro::Task<QList<Event>> getEvents(bool onlyAccountCheckin);
-
-private:
-    AuthTokenService &_tokens;
 };

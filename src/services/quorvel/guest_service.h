@@ -5,8 +5,6 @@
 
 #include <QList>
 
-class AuthTokenService;
-
 // Guest search on the server.
 class GuestService : public ApiService
 {
@@ -17,7 +15,4 @@ public:
     // any answer that is not an object with an "items" list fails (FormatException or
     // TypeError), so an error answer never looks like "no guests".
     QCoro::Task<QList<Guest>> searchGuests(QString eventId, QString searchText);
-
-private:
-    AuthTokenService &_tokens;
 };

@@ -154,7 +154,7 @@ QCoro::Task<bool> LocalizationService::isLocalTranslationUpToDate(QString langua
     if (!local)
         co_return false;
     const bool upToDate = *local >= *backend;
-    log(QStringLiteral("isLocalTranslationUpToDate(): date comparaison: ") + (upToDate ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("isLocalTranslationUpToDate(): date comparaison: ") + boolText(upToDate));
     co_return upToDate;
 }
 

@@ -8,8 +8,7 @@ TicketService::TicketService()
 QCoro::Task<QString> TicketService::getIndividualTicketUrl(QString visitorId, bool isMainGuest, bool isEscort, qint64 escortNumber)
 {
     log(QStringLiteral("getIndividualTicketUrl(): visitorId: %1, mainGuest: %2, escort: %3, escortNumber: %4")
-            .arg(visitorId, isMainGuest ? QStringLiteral("true") : QStringLiteral("false"),
-                 isEscort ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(visitorId, boolText(isMainGuest), boolText(isEscort))
             .arg(escortNumber));
     const DocumentPerson person{.mainGuest = isMainGuest, .escort = isEscort, .escortNumber = escortNumber};
     const QString url = co_await partyDocumentAddress(QStringLiteral("proxy/api/download/visitor/"), visitorId, QStringLiteral("/invitation"), person);

@@ -5,20 +5,21 @@
 
 KeyboardScannerSettingsService::KeyboardScannerSettingsService()
     : Loggable(QStringLiteral("KeyboardScannerSettingsService"))
+    , _store(getIt<KeyValueStore>())
 {
 }
 
 bool KeyboardScannerSettingsService::submitWithoutEnter() const
 {
-    return getIt<KeyValueStore>().getString(submitWithoutEnterKey) == QStringLiteral("true");
+    return _store.getString(submitWithoutEnterKey) == QStringLiteral("true");
 }
 
 void KeyboardScannerSettingsService::setSubmitWithoutEnter(bool on)
 {
-    const QString text = on ? QStringLiteral("true") : QStringLiteral("false");
-    log(QStringLiteral("setSubmitWithoutEnter(): ") + text);
+    log(QStringLiteral("setSubmitWithoutEnter(): ") + boolText(on));
     if (submitWithoutEnter() == on)
         return;
-    getIt<KeyValueStore>().setString(submitWithoutEnterKey, text);
+    // The stored spelling, which submitWithoutEnter() reads back.
+    _store.setString(submitWithoutEnterKey, on ? QStringLiteral("true") : QStringLiteral("false"));
     Q_EMIT submitWithoutEnterChanged(on);
 }

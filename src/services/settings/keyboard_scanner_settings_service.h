@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class KeyValueStore;
+
 // How this station treats a hand-held scanner that types as a keyboard. Stored under a key of its
 // own, apart from the check-in settings, so their all-or-nothing reading stays as it is.
 class KeyboardScannerSettingsService : public QObject, private Loggable
@@ -22,4 +24,7 @@ public:
 
 Q_SIGNALS:
     void submitWithoutEnterChanged(bool on);
+
+private:
+    KeyValueStore &_store;
 };

@@ -17,7 +17,7 @@ QCoro::Task<PrintSettings> PrintSettingsService::getPrintSettings()
     const PrintSettings settings = PrintSettings::fromJsonText(stored);
     log(QStringLiteral("getPrintSettings(): printer: ")
         + (settings.printer ? settings.printer->toString() : QStringLiteral("null"))
-        + QStringLiteral(", printLandscape: ") + (settings.printLandscape ? QStringLiteral("true") : QStringLiteral("false")));
+        + QStringLiteral(", printLandscape: ") + boolText(settings.printLandscape));
     co_return settings;
 }
 

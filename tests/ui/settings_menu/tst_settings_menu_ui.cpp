@@ -64,7 +64,8 @@ private Q_SLOTS:
             PageWindow screen(page);
             QVERIFY(screen.window);
             QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-            QTRY_VERIFY(screen.find(readyItem.constData()) && screen.find(readyItem.constData())->isVisible());
+            // The visual tree: the settings page's drop-downs are made by Repeaters.
+            QTRY_VERIFY(screen.findDeep(readyItem.constData()) && screen.findDeep(readyItem.constData())->isVisible());
             QTest::qWait(400);
             screen.save(shot + QStringLiteral("-") + theme);
         }
@@ -78,12 +79,12 @@ private Q_SLOTS:
         getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
         PageWindow screen("SettingsPage { anchors.fill: parent }");
         QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-        QTRY_VERIFY(screen.find("checkinModeSelect")->isVisible());
+        QTRY_VERIFY(screen.findDeep("checkinModeSelect") && screen.findDeep("checkinModeSelect")->isVisible());
         QVERIFY(!screen.find("silentPrinterButton")->isVisible());
         auto *state = screen.window->findChild<SettingsPageState *>();
-        state->onPrintSelectChanged(QStringLiteral("PrintMode.silent"));
+        state->choose(QStringLiteral("scanner_print_compatibility_mode"), QStringLiteral("PrintMode.silent"));
         QTRY_VERIFY(screen.find("silentPrinterButton")->isVisible());
-        QQuickItem *select = findItemDeep(screen.find("printModeSelect"), QStringLiteral("select"));
+        QQuickItem *select = findItemDeep(screen.findDeep("printModeSelect"), QStringLiteral("select"));
         QCOMPARE(select->property("currentIndex").toInt(), 1);
         QTest::qWait(300);
         screen.save(QStringLiteral("settings-silent"));

@@ -14,17 +14,25 @@ Q_DECLARE_METATYPE(ScannerSettings)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
+// The stored keys as installed stations hold them, spelled out so that a renamed key shows up.
+const QString checkinModeKey = QStringLiteral("scanner_checkin_mode");
+const QString escortCheckinModeKey = QStringLiteral("scanner_escort_checkin_mode");
+const QString cameraCheckinModeKey = QStringLiteral("scanner_camera_checkin_mode");
+const QString checkinPrintModeKey = QStringLiteral("scanner_checkin_print_mode");
+const QString printModeKey = QStringLiteral("scanner_print_compatibility_mode");
+const QString notificationModeKey = QStringLiteral("scanner_notification_mode");
+
 const ScannerSettings nonDefault{CheckinMode::autoCheckOut, EscortCheckinMode::mainGuestOnly, CameraCheckinMode::hidden,
                                  CheckinPrintMode::autoPrintLabel, PrintMode::silent, NotificationMode::disabled};
 
 Stored allSix(const QString &checkinMode = QStringLiteral("CheckinMode.autoCheckOut"))
 {
-    return {{ScannerSettingsService::checkinModeKey, checkinMode},
-            {ScannerSettingsService::escortCheckinModeKey, QStringLiteral("EscortCheckinMode.mainGuestOnly")},
-            {ScannerSettingsService::cameraCheckinModeKey, QStringLiteral("CameraCheckinMode.hidden")},
-            {ScannerSettingsService::checkinPrintModeKey, QStringLiteral("CheckinPrintMode.autoPrintLabel")},
-            {ScannerSettingsService::printModeKey, QStringLiteral("PrintMode.silent")},
-            {ScannerSettingsService::notificationModeKey, QStringLiteral("NotificationMode.disabled")}};
+    return {{checkinModeKey, checkinMode},
+            {escortCheckinModeKey, QStringLiteral("EscortCheckinMode.mainGuestOnly")},
+            {cameraCheckinModeKey, QStringLiteral("CameraCheckinMode.hidden")},
+            {checkinPrintModeKey, QStringLiteral("CheckinPrintMode.autoPrintLabel")},
+            {printModeKey, QStringLiteral("PrintMode.silent")},
+            {notificationModeKey, QStringLiteral("NotificationMode.disabled")}};
 }
 
 Stored without(Stored stored, const QString &key, bool keepEmpty = false)
@@ -58,9 +66,9 @@ private Q_SLOTS:
         QTest::newRow("fresh installation") << Stored{} << ScannerSettings{};
         QTest::newRow("all six stored") << allSix() << nonDefault;
         QTest::newRow("one key missing: full default, not a mix")
-            << without(allSix(), ScannerSettingsService::notificationModeKey) << ScannerSettings{};
+            << without(allSix(), notificationModeKey) << ScannerSettings{};
         QTest::newRow("one key empty: full default")
-            << without(allSix(), ScannerSettingsService::escortCheckinModeKey, true) << ScannerSettings{};
+            << without(allSix(), escortCheckinModeKey, true) << ScannerSettings{};
         ScannerSettings checkOut = nonDefault;
         checkOut.checkinMode = CheckinMode::checkOut;
         QTest::newRow("value without enum prefix") << allSix(QStringLiteral("checkOut")) << checkOut;
@@ -119,7 +127,7 @@ private Q_SLOTS:
         ScannerSettings brother = nonDefault;
         brother.printMode = PrintMode::brother;
         waitTask(service.setScannerSettings(brother));
-        QCOMPARE(env.store().getString(ScannerSettingsService::printModeKey), QStringLiteral("PrintMode.brother"));
+        QCOMPARE(env.store().getString(printModeKey), QStringLiteral("PrintMode.brother"));
         QCOMPARE(waitTask(service.getScannerSettings()), brother);
     }
 
@@ -147,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(keyboard.submitWithoutEnter(), expected);
 
         // Five of the six check-in keys and the switch: still the full default record.
-        store(env, without(allSix(), ScannerSettingsService::notificationModeKey));
+        store(env, without(allSix(), notificationModeKey));
         keyboard.setSubmitWithoutEnter(!expected);
         QCOMPARE(waitTask(getIt<ScannerSettingsService>().getScannerSettings()), ScannerSettings{});
         store(env, allSix());
@@ -174,6 +182,14 @@ private Q_SLOTS:
         QCOMPARE(PrintModeExtension::title(PrintMode::brother), QStringLiteral("SETTINGS.PRINT_MODE_TITLE.BROTHER"));
         QCOMPARE(PrintModeExtension::getSupportedPrintModes(), (QList<PrintMode>{PrintMode::normal, PrintMode::silent}));
         QCOMPARE(enumValues<EscortCheckinMode>().size(), 4);
+
+        // The record's table: the keys in the order they are written and logged, and its log text.
+        QCOMPARE(ScannerSettings::storedKeys(), (QStringList{checkinModeKey, escortCheckinModeKey, cameraCheckinModeKey, checkinPrintModeKey,
+                                                             printModeKey, notificationModeKey}));
+        QCOMPARE(ScannerSettings::keyOf(&ScannerSettings::printMode), printModeKey);
+        QCOMPARE(nonDefault.toString(), QStringLiteral("ScannerSettings(CheckinMode.autoCheckOut, EscortCheckinMode.mainGuestOnly, "
+                                                       "CameraCheckinMode.hidden, CheckinPrintMode.autoPrintLabel, PrintMode.silent, "
+                                                       "NotificationMode.disabled)"));
     }
 };
 

@@ -7,7 +7,7 @@
 #include "platform/brother_ql/printer_snmp_status.h"
 #include "platform/desktop_platform.h"
 #include "platform/log_sink.h"
-#include "platform/network_label_printer_driver.h"
+#include "platform/brother_ql/network_label_printer_driver.h"
 #include "ql_stream_decoder.h"
 #include "services/hardware/brother_service.h"
 #include "services/hardware/label_printer_settings_in_use.h"

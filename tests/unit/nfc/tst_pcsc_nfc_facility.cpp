@@ -4,7 +4,7 @@
 #include "memory_type2_tag.h"
 #include "platform/desktop_platform.h"
 #include "platform/log_sink.h"
-#include "platform/pcsc_nfc_facility.h"
+#include "platform/nfc/pcsc_nfc_facility.h"
 #include "stop_process.h"
 #include "vpcd_card.h"
 #include "wait_task.h"

@@ -448,7 +448,7 @@ private Q_SLOTS:
         getIt<LocalizationService>().setCurrentTable(QStringLiteral("de"), germanTable());
         storeModes(CheckinMode::checkInAndOut, EscortCheckinMode::all);
         if (damaged)
-            env.store().setString(ScannerSettingsService::escortCheckinModeKey, QStringLiteral("EscortCheckinMode.everybody"));
+            env.store().setString(ScannerSettings::keyOf(&ScannerSettings::escortCheckinMode), QStringLiteral("EscortCheckinMode.everybody"));
 
         ScannerOverlayDefaultState state;
         QSignalSpy changed(&state, &ScannerOverlayDefaultState::textsChanged);

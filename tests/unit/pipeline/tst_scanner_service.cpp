@@ -251,7 +251,7 @@ private Q_SLOTS:
         QByteArray lookup = partyJson(false, {false});
         int status = 200;
         if (failure == u"settings")
-            station.env.store().setString(ScannerSettingsService::escortCheckinModeKey, QStringLiteral("EscortCheckinMode.sometimes"));
+            station.env.store().setString(ScannerSettings::keyOf(&ScannerSettings::escortCheckinMode), QStringLiteral("EscortCheckinMode.sometimes"));
         else if (failure == u"404")
             status = 404, lookup = R"({"errorNumber":17})";
         else if (failure == u"transport")

@@ -3,11 +3,13 @@
 #include "base/exceptions.h"
 #include "platform/network_http_client.h"
 #include "platform/tls_trust.h"
+#include "services/local/auth_token_service.h"
 #include "services/local/domain_service.h"
 #include "services/quorvel/api_service.h"
 #include "test_environment.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTest>
 #include "wait_task.h"
@@ -19,8 +21,10 @@ namespace {
 class ProbeApiService : public ApiService
 {
 public:
-    ProbeApiService()
-        : ApiService(QStringLiteral("ProbeApiService"))
+    using ApiService::SignIn;
+
+    explicit ProbeApiService(SignIn signIn = SignIn::NotSent)
+        : ApiService(QStringLiteral("ProbeApiService"), signIn)
     {
     }
     QCoro::Task<HttpResponse> search(QString token, QString text)
@@ -29,7 +33,22 @@ public:
         HttpRequest request = HttpRequest::withText("POST", url, bearerHeaders(token), QStringLiteral(R"({"name":"%1"})").arg(text));
         co_return co_await send(QStringLiteral("search"), std::move(request));
     }
+    // An authorised request: a POST with a body and its log line, or a bare GET.
+    QCoro::Task<HttpResponse> authorised(QString path, std::optional<QString> text)
+    {
+        AuthorisedRequest request = text ? AuthorisedRequest::json("POST", *text, QStringLiteral("<%1 characters>").arg(text->size()))
+                                         : AuthorisedRequest::get();
+        co_return co_await sendAuthorised(QStringLiteral("authorised"), std::move(path), std::move(request));
+    }
 };
+
+void storeAccessToken(const QString &accessToken)
+{
+    AuthToken token;
+    token.accessToken = accessToken;
+    token.refreshToken = QStringLiteral("refresh");
+    waitTask(getIt<AuthTokenService>().saveAuthToken(token));
+}
 
 } // namespace
 
@@ -101,6 +120,64 @@ private Q_SLOTS:
 
         QVERIFY(logText().contains(QStringLiteral("[ProbeApiService]: search(): Req: ") + server.baseUrl()
                                    + QStringLiteral("apiExtern/events/42/visitors/search?x=a b\n")));
+    }
+
+    // The authorised request: address and token are read for each request, so a server switch
+    // or a refreshed token holds for the very next one; the body's log line comes right before
+    // the request line; a failure reaches the caller; a service that does not send the sign-in
+    // sends nothing.
+    void authorisedRequests()
+    {
+        addTrustedRootCertificateFile(FakeServer::caPath());
+        TestEnvironment env(TestEnvironment::Http::Network);
+        env.setupLocator();
+        env.startLogging();
+        FakeServer first;
+        FakeServer second;
+        QVERIFY(first.start());
+        QVERIFY(second.start());
+        first.on("POST", QStringLiteral("apiExtern/events/search"), FakeResponse::json(200, "{}"));
+        second.on("GET", QStringLiteral("auth/accounts"), FakeResponse::json(401, "{}"));
+        ProbeApiService api(ProbeApiService::SignIn::Sent);
+
+        waitTask(getIt<DomainService>().setDomain(first.baseUrl()));
+        storeAccessToken(QStringLiteral("acc-1"));
+        QCOMPARE(waitTask(api.authorised(QStringLiteral("apiExtern/events/search"), QStringLiteral(R"({"a":"ü"})"))).statusCode, 200);
+        QCOMPARE(first.lastRequest().method, QByteArray("POST"));
+        QCOMPARE(first.lastRequest().header("authorization"), QByteArray("Bearer acc-1"));
+        QCOMPARE(first.lastRequest().header("content-type"), QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(first.lastRequest().body, QStringLiteral(R"({"a":"ü"})").toUtf8());
+        const QStringList lines = logText().split(QLatin1Char('\n'));
+        static const QRegularExpression bodyLog(QStringLiteral(R"(.*\[ProbeApiService\]: authorised\(\): Body: <9 characters>)"));
+        const qsizetype bodyLine = lines.indexOf(bodyLog);
+        QVERIFY(bodyLine >= 0 && bodyLine + 1 < lines.size());
+        QVERIFY2(lines[bodyLine + 1].endsWith(QStringLiteral("[ProbeApiService]: authorised(): Req: ") + first.baseUrl()
+                                              + QStringLiteral("apiExtern/events/search")),
+                 qPrintable(lines[bodyLine + 1]));
+
+        waitTask(getIt<DomainService>().setDomain(second.baseUrl()));
+        storeAccessToken(QStringLiteral("acc-2"));
+        QCOMPARE(waitTask(api.authorised(QStringLiteral("auth/accounts"), std::nullopt)).statusCode, 401);
+        QCOMPARE(first.requests().size(), 1);
+        QCOMPARE(second.lastRequest().method, QByteArray("GET"));
+        QCOMPARE(second.lastRequest().header("authorization"), QByteArray("Bearer acc-2"));
+        QCOMPARE(second.lastRequest().header("content-type"), QByteArray("application/json"));
+        QVERIFY(second.lastRequest().body.isEmpty());
+
+        QString deadBase;
+        {
+            FakeServer gone;
+            QVERIFY(gone.start());
+            deadBase = gone.baseUrl();
+        }
+        waitTask(getIt<DomainService>().setDomain(deadBase));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, waitTask(api.authorised(QStringLiteral("auth/accounts"), std::nullopt)));
+        QVERIFY(logText().contains(QStringLiteral("[ProbeApiService]: authorised(): Req: ") + deadBase + QStringLiteral("auth/accounts")));
+
+        waitTask(getIt<DomainService>().setDomain(second.baseUrl()));
+        ProbeApiService publicOnly;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, waitTask(publicOnly.authorised(QStringLiteral("auth/accounts"), std::nullopt)));
+        QCOMPARE(second.requests().size(), 1);
     }
 
     void bodiesAndContentTypes()

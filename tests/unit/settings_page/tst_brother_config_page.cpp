@@ -1,7 +1,7 @@
 #include "di/locator.h"
 #include "fake_label_printer_driver.h"
 #include "memory_key_value_store.h"
-#include "modules/printing/label_test_page.h"
+#include "modules/printing/label_test_document.h"
 #include "pages/brother_config_page.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/brother_settings_service.h"

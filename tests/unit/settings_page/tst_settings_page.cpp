@@ -38,6 +38,17 @@ QStringList values(const QVariantList &items)
         list.append(item.value<SelectItem>().value);
     return list;
 }
+
+// The drop-downs the page shows, by their stored keys.
+const QString checkinModeKey = QStringLiteral("scanner_checkin_mode");
+const QString escortModeKey = QStringLiteral("scanner_escort_checkin_mode");
+const QString checkinPrintModeKey = QStringLiteral("scanner_checkin_print_mode");
+const QString printModeKey = QStringLiteral("scanner_print_compatibility_mode");
+
+QStringList offered(const SettingsPageState &page, const QString &key)
+{
+    return values(page.choice(key).items);
+}
 } // namespace
 
 class TestSettingsPage : public QObject
@@ -50,10 +61,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("check-in mode") << "checkin" << "CheckinMode.checkOut";
-        QTest::newRow("escort mode") << "escort" << "EscortCheckinMode.all";
-        QTest::newRow("check-in print mode") << "checkinPrint" << "CheckinPrintMode.autoPrintLabel";
-        QTest::newRow("print mode") << "print" << "PrintMode.silent";
+        QTest::newRow("check-in mode") << checkinModeKey << "CheckinMode.checkOut";
+        QTest::newRow("escort mode") << escortModeKey << "EscortCheckinMode.all";
+        QTest::newRow("check-in print mode") << checkinPrintModeKey << "CheckinPrintMode.autoPrintLabel";
+        QTest::newRow("print mode") << printModeKey << "PrintMode.silent";
     }
     void eachChangeKeepsTheRest()
     {
@@ -65,22 +76,19 @@ private Q_SLOTS:
                "PrintMode.normal", "NotificationMode.disabled"});
         SettingsPageState page;
         QTRY_VERIFY(page.loaded());
-        QCOMPARE(page.escortCheckinMode(), QStringLiteral("EscortCheckinMode.manualSelection"));
+        QCOMPARE(page.selectedValue(escortModeKey), QStringLiteral("EscortCheckinMode.manualSelection"));
         ScannerSettings expected = stored();
 
-        if (field == u"checkin") {
-            page.onCheckinSelectChanged(value);
+        page.choose(field, value);
+        QCOMPARE(page.selectedValue(field), value);
+        if (field == checkinModeKey)
             expected.checkinMode = CheckinMode::checkOut;
-        } else if (field == u"escort") {
-            page.onEscortCheckinSelectChanged(value);
+        else if (field == escortModeKey)
             expected.escortCheckinMode = EscortCheckinMode::all;
-        } else if (field == u"checkinPrint") {
-            page.onCheckinPrintSelectChanged(value);
+        else if (field == checkinPrintModeKey)
             expected.checkinPrintMode = CheckinPrintMode::autoPrintLabel;
-        } else {
-            page.onPrintSelectChanged(value);
+        else
             expected.printMode = PrintMode::silent;
-        }
         settle();
         const ScannerSettings now = stored();
         QCOMPARE(now.checkinMode, expected.checkinMode);
@@ -92,22 +100,31 @@ private Q_SLOTS:
     }
 
     // The silent printer appears with silent printing and goes with normal printing; the print
-    // modes offered are the desktop's two.
+    // modes offered are the desktop's two. A choice changes the value of its own drop-down only:
+    // the rows stay, so the drop-down keeps the focus while the keyboard steps through it.
     void silentPrinterToggle()
     {
         TestEnvironment env;
         env.setupLocator();
         SettingsPageState page;
         QTRY_VERIFY(page.loaded());
-        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
-        QCOMPARE(values(page.checkinModeItems()).size(), 6);
-        QCOMPARE(values(page.escortModeItems()).size(), 4);
+        QSignalSpy resets(page.printChoices(), &QAbstractItemModel::modelReset);
+        QSignalSpy rowChanges(page.printChoices(), &QAbstractItemModel::dataChanged);
+        QCOMPARE(offered(page, printModeKey), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
+        QCOMPARE(offered(page, checkinModeKey).size(), 6);
+        QCOMPARE(offered(page, escortModeKey).size(), 4);
         QVERIFY(!page.silentPrinterShown());
         QSignalSpy changed(&page, &SettingsPageState::selectionChanged);
-        page.onPrintSelectChanged(QStringLiteral("PrintMode.silent"));
+        page.choose(printModeKey, QStringLiteral("PrintMode.silent"));
         QVERIFY(page.silentPrinterShown());
         QCOMPARE(changed.count(), 1);
-        page.onPrintSelectChanged(QStringLiteral("PrintMode.normal"));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(rowChanges.count(), 1);
+        QCOMPARE(rowChanges.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(rowChanges.first().at(2).value<QList<int>>(), QList<int>{SettingsChoiceList::ChosenValueRole});
+        QCOMPARE(page.printChoices()->data(page.printChoices()->index(1), SettingsChoiceList::ChosenValueRole).toString(),
+                 QStringLiteral("PrintMode.silent"));
+        page.choose(printModeKey, QStringLiteral("PrintMode.normal"));
         QVERIFY(!page.silentPrinterShown());
         settle();
     }
@@ -122,9 +139,9 @@ private Q_SLOTS:
                "PrintMode.brother", "NotificationMode.enabled"});
         SettingsPageState page;
         QTRY_VERIFY(page.loaded());
-        QCOMPARE(page.printMode(), QStringLiteral("PrintMode.brother"));
-        QVERIFY(!values(page.printModeItems()).contains(page.printMode()));
-        page.onCheckinSelectChanged(QStringLiteral("CheckinMode.checkOut"));
+        QCOMPARE(page.selectedValue(printModeKey), QStringLiteral("PrintMode.brother"));
+        QVERIFY(!offered(page, printModeKey).contains(page.selectedValue(printModeKey)));
+        page.choose(checkinModeKey, QStringLiteral("CheckinMode.checkOut"));
         settle();
         QCOMPARE(stored().printMode, PrintMode::brother);
         QCOMPARE(stored().checkinMode, CheckinMode::checkOut);
@@ -147,16 +164,16 @@ private Q_SLOTS:
         printer.paperFormatId = QStringLiteral("15");
         getIt<BrotherModel>().setSettings(printer);
         QCOMPARE(texts.count(), 1);
-        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent", "PrintMode.brother"}));
+        QCOMPARE(offered(page, printModeKey), (QStringList{"PrintMode.normal", "PrintMode.silent", "PrintMode.brother"}));
         QCOMPARE(page.labelPrinterLabel(), QStringLiteral("QL-820NWB · 10.0.0.5 · 62 x 29 mm"));
         printer.printerAddress.reset();
         getIt<BrotherModel>().setSettings(printer);
-        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
+        QCOMPARE(offered(page, printModeKey), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
         // A label the model does not take is no usable printer either.
         printer.printerAddress = QStringLiteral("10.0.0.5");
         printer.paperFormatId = QStringLiteral("25");
         getIt<BrotherModel>().setSettings(printer);
-        QCOMPARE(values(page.printModeItems()), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
+        QCOMPARE(offered(page, printModeKey), (QStringList{"PrintMode.normal", "PrintMode.silent"}));
         settle();
     }
 
@@ -171,8 +188,8 @@ private Q_SLOTS:
         SettingsPageState page;
         QTRY_VERIFY(page.loaded());
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(page.checkinMode(), QStringLiteral("CheckinMode.checkIn"));
-        page.onEscortCheckinSelectChanged(QStringLiteral("EscortCheckinMode.all"));
+        QCOMPARE(page.selectedValue(checkinModeKey), QStringLiteral("CheckinMode.checkIn"));
+        page.choose(escortModeKey, QStringLiteral("EscortCheckinMode.all"));
         settle();
         QCOMPARE(stored().escortCheckinMode, EscortCheckinMode::all);
         QCOMPARE(stored().checkinMode, CheckinMode::checkIn);

@@ -1,4 +1,4 @@
-#include "label_test_page.h"
+#include "label_test_document.h"
 
 #include <QBuffer>
 #include <QImage>
