@@ -85,7 +85,7 @@ private Q_SLOTS:
         screen.type(QStringLiteral("quorvel-demo"));
         QCOMPARE(login->password(), QStringLiteral("quorvel-demo"));
         QTest::keyClick(screen.window.get(), Qt::Key_Return);
-        QTRY_VERIFY(login->tfaShown());
+        QTRY_COMPARE(login->step(), LoginPageState::Step::Code);
         QCOMPARE(station.server.requests().size(), 1);
         QVERIFY(!screen.find("emailField")->isVisible());
         QCOMPARE(screen.find("loginButton")->property("label").toString(), QStringLiteral("Bestätigen"));
