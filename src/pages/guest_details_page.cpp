@@ -67,7 +67,7 @@ void GuestDetailsPageState::componentComplete()
 void GuestDetailsPageState::setVisitorId(const QString &visitorId)
 {
     // Fixed for the life of the page: every call passes the one it was opened with.
-    if (_opened || _visitorId == visitorId)
+    if (_status != Status::Closed || _visitorId == visitorId)
         return;
     _visitorId = visitorId;
     Q_EMIT visitorIdChanged();
@@ -131,9 +131,10 @@ GuestPersonView GuestDetailsPageState::person(int index) const
 
 void GuestDetailsPageState::initState()
 {
-    if (_opened)
+    if (_status != Status::Closed)
         return;
-    _opened = true;
+    _status = Status::Loading;
+    Q_EMIT contentChanged();
     log(QStringLiteral("initState()"));
     startDetached(QStringLiteral("loadGuestList"), loadGuestList());
     _router.setDetailActionExecuted(false);
@@ -155,12 +156,13 @@ QCoro::Task<void> GuestDetailsPageState::loadGuestList()
         }
         _persons = _checkIn.getGuestList(info);
         _guestInfo = std::move(info);
+        _status = Status::Loaded;
     } catch (const std::exception &e) {
         if (!self || generation != _loadGeneration)
             co_return;
         // The check-in service has logged the reason; the page only says the guest is missing.
         log(QStringLiteral("loadGuestList(): Ex: ") + exceptionText(e));
-        _loadFailed = true;
+        _status = Status::Failed;
     }
     refreshButtons();
 }

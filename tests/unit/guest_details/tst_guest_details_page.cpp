@@ -84,6 +84,7 @@ private Q_SLOTS:
         {
         Page page;
         getIt<RouterModel>().setDetailActionExecuted(true);
+        QCOMPARE(page.state->status(), GuestDetailsPageState::Status::Closed);
         page.open();
         QVERIFY(!getIt<RouterModel>().detailActionExecuted());
         QCOMPARE(page.state->persons().size(), 3);
@@ -93,14 +94,14 @@ private Q_SLOTS:
         QCOMPARE(page.state->group(2), QList<int>{2});
         QCOMPARE(page.state->notCheckedIn().size(), 1);
         QCOMPARE(page.state->checkedOut().first().value<GuestPersonView>().index, 2);
-        QVERIFY(!page.state->loadFailed());
+        QCOMPARE(page.state->status(), GuestDetailsPageState::Status::Loaded);
         }
 
         // One registry at a time: the first page is gone before the second comes.
         Page unknown(R"({"errorNumber":404,"message":"not found"})", 404);
         unknown.open();
-        QVERIFY(unknown.state->loadFailed());
-        QVERIFY(!unknown.state->hasPersons());
+        QCOMPARE(unknown.state->status(), GuestDetailsPageState::Status::Failed);
+        QVERIFY(unknown.state->persons().isEmpty());
         QVERIFY(unknown.state->notCheckedIn().isEmpty());
         QVERIFY(!unknown.state->buttons().selection);
     }
