@@ -356,38 +356,36 @@ QCoro::Task<void> GuestDetailsPageState::printDocument(QString operation, QCoro:
 QCoro::Task<void> GuestDetailsPageState::onPrintAllNameTagsPressed()
 {
     log(QStringLiteral("onPrintAllNameTagsPressed()"));
-    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, false, false, 0);
+    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, DocumentPerson::wholeParty());
     co_await printDocument(QStringLiteral("onPrintAllNameTagsPressed"), std::move(address));
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintFullTicketsPressed()
 {
     log(QStringLiteral("onPrintFullTicketsPressed()"));
-    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, false, false, 0);
+    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, DocumentPerson::wholeParty());
     co_await printDocument(QStringLiteral("onPrintFullTicketsPressed"), std::move(address));
 }
 
-GuestDetailsPageState::PrintTarget GuestDetailsPageState::printTarget(int index) const
+DocumentPerson GuestDetailsPageState::printTarget(int index) const
 {
     // Requests name an escort by its position among the escorts, whatever number the server gave.
     if (index <= 0 || index >= _persons.size() || !_persons[index].isEscort)
-        return {true, false, 0};
-    return {false, true, qint64(index - 1)};
+        return DocumentPerson::mainGuest();
+    return DocumentPerson::escort(index - 1);
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintNameTagPressed(int index)
 {
     log(QStringLiteral("onPrintNameTagPressed()"));
-    const PrintTarget target = printTarget(index);
-    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, target.mainGuest, target.escort, target.escortNumber);
+    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, printTarget(index));
     co_await printDocument(QStringLiteral("onPrintNameTagPressed"), std::move(address));
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintIndividualTicketPressed(int index)
 {
     log(QStringLiteral("onPrintIndividualTicketPressed()"));
-    const PrintTarget target = printTarget(index);
-    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, target.mainGuest, target.escort, target.escortNumber);
+    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, printTarget(index));
     co_await printDocument(QStringLiteral("onPrintIndividualTicketPressed"), std::move(address));
 }
 

@@ -5,6 +5,7 @@
 #include "modules/guest_details/guest_person_view.h"
 #include "services/local/logging_service.h"
 #include "services/quorvel/check_in_service.h"
+#include "services/quorvel/document_person.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -138,14 +139,9 @@ private:
     QCoro::Task<void> runAction(QString operation, Request action);
     QCoro::Task<void> printDocument(QString operation, QCoro::Task<QString> address);
     std::optional<QString> checkinId() const;
-    // Main guest or escort, and the escort's position among the escorts (0 for the main guest).
-    struct PrintTarget
-    {
-        bool mainGuest = true;
-        bool escort = false;
-        qint64 escortNumber = 0;
-    };
-    PrintTarget printTarget(int index) const;
+    // The person at `index` of the party as a document names it; the main guest for anything
+    // that is no escort.
+    DocumentPerson printTarget(int index) const;
     void setAgreements(QList<Agreement> agreements);
     void rebuildViews();
     GuestPersonView::Context viewContext() const;

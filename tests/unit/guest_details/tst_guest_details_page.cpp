@@ -264,9 +264,11 @@ private Q_SLOTS:
         waitTask(page.state->onPrintNameTagPressed(2));
         waitTask(page.state->onPrintIndividualTicketPressed(1));
         const QStringList expected{
-            waitTask(tags.getNameTagsUrl(visitor, false, false, 0)),       waitTask(tickets.getIndividualTicketUrl(visitor, false, false, 0)),
-            waitTask(tags.getNameTagsUrl(visitor, true, false, 0)),        waitTask(tags.getNameTagsUrl(visitor, false, true, 1)),
-            waitTask(tickets.getIndividualTicketUrl(visitor, false, true, 0)),
+            waitTask(tags.getNameTagsUrl(visitor, DocumentPerson::wholeParty())),
+            waitTask(tickets.getIndividualTicketUrl(visitor, DocumentPerson::wholeParty())),
+            waitTask(tags.getNameTagsUrl(visitor, DocumentPerson::mainGuest())),
+            waitTask(tags.getNameTagsUrl(visitor, DocumentPerson::escort(1))),
+            waitTask(tickets.getIndividualTicketUrl(visitor, DocumentPerson::escort(0))),
         };
         QStringList urls;
         for (const RecordingPrintService::Job &job : printer().jobs) {
