@@ -3,7 +3,7 @@
 #include "services/local/logging_service.h"
 
 #include <QObject>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -68,7 +68,7 @@ Q_SIGNALS:
     void inputsChanged();
     // To the view: open the server sheet / the language sheet with these codes.
     void domainSheetRequested();
-    void languageSheetRequested(const QVariantList &languageCodes);
+    void languageSheetRequested(const QStringList &languageCodes);
 
 private:
     void setStep(Step step);

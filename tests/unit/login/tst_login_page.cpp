@@ -225,13 +225,16 @@ private Q_SLOTS:
         // Only supported languages, in the server's order; the current one marked.
         getIt<LocalizationService>().setCurrentTable(QStringLiteral("en"), Json::object());
         LanguageModalState modal;
-        modal.setLanguageCodes(sheets.first().first().toList());
-        const QVariantList buttons = modal.buttons();
+        const QStringList codes = sheets.first().first().toStringList();
+        // A language without code keeps its place, as no code.
+        QCOMPARE(codes, (QStringList{"de", "nl", "en", "de-DE-x-lvariant-DU", ""}));
+        modal.setLanguageCodes(codes);
+        const QList<LanguageButtonView> buttons = modal.buttons();
         QCOMPARE(buttons.size(), 2);
-        QCOMPARE(buttons[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Deutsch"));
-        QCOMPARE(buttons[0].toMap().value(QStringLiteral("current")).toBool(), false);
-        QCOMPARE(buttons[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("English"));
-        QCOMPARE(buttons[1].toMap().value(QStringLiteral("current")).toBool(), true);
+        QCOMPARE(buttons[0].name, QStringLiteral("Deutsch"));
+        QCOMPARE(buttons[0].current, false);
+        QCOMPARE(buttons[1].name, QStringLiteral("English"));
+        QCOMPARE(buttons[1].current, true);
     }
 
     void choosingALanguageLoadsItsTable()
