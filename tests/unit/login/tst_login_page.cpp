@@ -68,7 +68,7 @@ private Q_SLOTS:
                                      << S::Credentials;
         QTest::newRow("no error member") << 400 << QByteArray("{}") << "" << "LOGIN.ERROR_MESSAGE null" << K::Error << S::Credentials;
         QTest::newRow("body is no JSON") << 502 << QByteArray("<html>bad gateway</html>") << "" << "LOGIN.UNKNOWN_EXCEPTION" << K::Error << S::Credentials;
-        QTest::newRow("200 without tokens") << 200 << QByteArray("{}") << "" << "LOGIN.UNKNOWN_EXCEPTION" << K::Error << false;
+        QTest::newRow("200 without tokens") << 200 << QByteArray("{}") << "" << "LOGIN.UNKNOWN_EXCEPTION" << K::Error << S::Credentials;
     }
     void failureTable()
     {
