@@ -137,6 +137,7 @@ RouteDecision CustomAuthRouterState::generateRoute(const QString &name, const QV
         // The event selectors hand their choice to this router's selection action.
         if (name == u"/search-event-selector" || name == u"/settings-event-selector") {
             const EventSelector selector = name == u"/search-event-selector" ? EventSelector::Search : EventSelector::Settings;
+            // As the int the page declares: QML in Qt 6.4 has no properties of an enum type.
             d.properties.insert(QStringLiteral("selector"), int(selector));
             d.properties.insert(QStringLiteral("router"), QVariant::fromValue(static_cast<QObject *>(this)));
         }
