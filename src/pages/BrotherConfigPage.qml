@@ -113,7 +113,7 @@ Page {
             Repeater {
                 model: config.foundPrinters
                 delegate: ItemDelegate {
-                    required property var modelData
+                    required property foundLabelPrinter modelData
                     required property int index
                     objectName: "foundPrinter" + index
                     Layout.fillWidth: true

@@ -8,8 +8,10 @@ import QuorvelCheckin
 Page {
     id: page
     objectName: "eventSelectorPage"
-    property string selector
-    property var argument
+    // A CustomAuthRouterState.EventSelector.
+    property int selector: CustomAuthRouterState.Search
+    // The current event's id; empty for none.
+    property string argument
     property CustomAuthRouterState router
     property alias selectorState: events
 
@@ -18,7 +20,7 @@ Page {
     EventSelectorPageState {
         id: events
         selector: page.selector
-        currentEventId: page.argument !== undefined && page.argument !== null ? String(page.argument) : ""
+        currentEventId: page.argument
         router: page.router
     }
 

@@ -81,7 +81,7 @@ Page {
 
             NoteText {
                 objectName: "loadError"
-                visible: details.loadFailed
+                visible: details.status === GuestDetailsPageState.Failed
                 text: L10n.tr("GUEST_DETAILS.NO_GUEST_ERROR", L10n.revision)
             }
             NoteText {

@@ -75,7 +75,7 @@ Page {
                     id: emailField
                     objectName: "emailField"
                     Layout.fillWidth: true
-                    visible: login.emailShown
+                    visible: login.step === LoginPageState.Credentials
                     label: L10n.tr("LOGIN.EMAIL_FIELD", L10n.revision)
                     textColor: Theme.palette.accentColor
                     outlineColor: Theme.palette.accentColor
@@ -89,7 +89,7 @@ Page {
                     id: passwordField
                     objectName: "passwordField"
                     Layout.fillWidth: true
-                    visible: login.passwordShown
+                    visible: login.step === LoginPageState.Credentials
                     label: L10n.tr("LOGIN.PASSWORD_FIELD", L10n.revision)
                     passwordMode: true
                     textColor: Theme.palette.accentColor
@@ -102,7 +102,7 @@ Page {
                     id: tfaField
                     objectName: "tfaField"
                     Layout.fillWidth: true
-                    visible: login.tfaShown
+                    visible: login.step === LoginPageState.Code
                     label: L10n.tr("LOGIN.TFA_FIELD", L10n.revision)
                     text: login.tfaCode
                     field.onTextEdited: login.tfaCode = field.text
@@ -112,7 +112,7 @@ Page {
                     id: serverField
                     objectName: "serverField"
                     Layout.fillWidth: true
-                    visible: login.serverShown
+                    visible: login.step === LoginPageState.Credentials
                     label: L10n.tr("LOGIN.SERVER_FIELD", L10n.revision)
                     readOnly: true
                     textColor: Theme.palette.accentColor
@@ -142,7 +142,7 @@ Page {
                 CustomButton {
                     objectName: "backButton"
                     Layout.fillWidth: true
-                    visible: login.tfaShown
+                    visible: login.step === LoginPageState.Code
                     backgroundColor: Theme.palette.secondaryColor
                     textColor: Theme.palette.background
                     disableBorder: true

@@ -6,8 +6,7 @@ import QuorvelCheckin
 Page {
     id: page
     property string routeTitle
-    property var argument
-    property string selector
+    property string argument
 
     background: Rectangle { color: Theme.palette.background }
     header: ToolBar {
@@ -24,7 +23,7 @@ Page {
     Label {
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        text: page.argument !== undefined && page.argument !== null ? String(page.argument) : ""
+        text: page.argument
         font: Theme.current.bodyMedium
         color: Theme.palette.secondaryColor
     }

@@ -22,6 +22,7 @@ class SnackbarService;
 struct FoundLabelPrinter
 {
     Q_GADGET
+    QML_VALUE_TYPE(foundLabelPrinter)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(QString address MEMBER address CONSTANT)

@@ -23,7 +23,7 @@ void EventSelectorPageState::componentComplete()
     startDetached(QStringLiteral("loadEvents"), loadEvents());
 }
 
-void EventSelectorPageState::setSelector(const QString &selector)
+void EventSelectorPageState::setSelector(CustomAuthRouterState::EventSelector selector)
 {
     if (_selector == selector)
         return;

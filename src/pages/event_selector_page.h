@@ -29,8 +29,8 @@ class EventSelectorPageState : public QObject, public QQmlParserStatus, private 
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    // "search" or "settings", as the route passes it.
-    Q_PROPERTY(QString selector READ selector WRITE setSelector NOTIFY selectorChanged)
+    // Which choice this is, as the route passes it.
+    Q_PROPERTY(CustomAuthRouterState::EventSelector selector READ selector WRITE setSelector NOTIFY selectorChanged)
     Q_PROPERTY(QString currentEventId READ currentEventId WRITE setCurrentEventId NOTIFY rowsChanged)
     Q_PROPERTY(CustomAuthRouterState *router READ router WRITE setRouter NOTIFY routerChanged)
     Q_PROPERTY(QString fieldText READ fieldText WRITE setFieldText NOTIFY fieldTextChanged)
@@ -47,8 +47,8 @@ public:
 
     explicit EventSelectorPageState(QObject *parent = nullptr);
 
-    QString selector() const { return _selector; }
-    void setSelector(const QString &selector);
+    CustomAuthRouterState::EventSelector selector() const { return _selector; }
+    void setSelector(CustomAuthRouterState::EventSelector selector);
     QString currentEventId() const { return _currentEventId; }
     void setCurrentEventId(const QString &id);
     CustomAuthRouterState *router() const { return _router; }
@@ -62,7 +62,7 @@ public:
     bool loaded() const { return _loaded; }
     const QList<Event> &events() const { return _events; }
     // The selector of the client card settings lists only events whose check-in this account runs.
-    bool onlyAccountCheckin() const { return _selector == u"settings"; }
+    bool onlyAccountCheckin() const { return _selector == CustomAuthRouterState::EventSelector::Settings; }
 
     // Whether an event can be chosen at this moment: status "OK", not "OFFLINE", and, for events
     // with dates, an end whose seven days after lie strictly after now. log receives the lines
@@ -96,7 +96,7 @@ private:
     LocalizationService &_l10n;
     ThemeModel &_theme;
     QPointer<CustomAuthRouterState> _router;
-    QString _selector;
+    CustomAuthRouterState::EventSelector _selector = CustomAuthRouterState::EventSelector::Search;
     QString _currentEventId;
     QString _fieldText;
     // The text the list is filtered by: the field's text as last submitted.

@@ -67,7 +67,7 @@ void GuestDetailsPageState::componentComplete()
 void GuestDetailsPageState::setVisitorId(const QString &visitorId)
 {
     // Fixed for the life of the page: every call passes the one it was opened with.
-    if (_opened || _visitorId == visitorId)
+    if (_status != Status::Closed || _visitorId == visitorId)
         return;
     _visitorId = visitorId;
     Q_EMIT visitorIdChanged();
@@ -131,9 +131,10 @@ GuestPersonView GuestDetailsPageState::person(int index) const
 
 void GuestDetailsPageState::initState()
 {
-    if (_opened)
+    if (_status != Status::Closed)
         return;
-    _opened = true;
+    _status = Status::Loading;
+    Q_EMIT contentChanged();
     log(QStringLiteral("initState()"));
     startDetached(QStringLiteral("loadGuestList"), loadGuestList());
     _router.setDetailActionExecuted(false);
@@ -155,12 +156,13 @@ QCoro::Task<void> GuestDetailsPageState::loadGuestList()
         }
         _persons = _checkIn.getGuestList(info);
         _guestInfo = std::move(info);
+        _status = Status::Loaded;
     } catch (const std::exception &e) {
         if (!self || generation != _loadGeneration)
             co_return;
         // The check-in service has logged the reason; the page only says the guest is missing.
         log(QStringLiteral("loadGuestList(): Ex: ") + exceptionText(e));
-        _loadFailed = true;
+        _status = Status::Failed;
     }
     refreshButtons();
 }
@@ -354,38 +356,36 @@ QCoro::Task<void> GuestDetailsPageState::printDocument(QString operation, QCoro:
 QCoro::Task<void> GuestDetailsPageState::onPrintAllNameTagsPressed()
 {
     log(QStringLiteral("onPrintAllNameTagsPressed()"));
-    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, false, false, 0);
+    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, DocumentPerson::wholeParty());
     co_await printDocument(QStringLiteral("onPrintAllNameTagsPressed"), std::move(address));
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintFullTicketsPressed()
 {
     log(QStringLiteral("onPrintFullTicketsPressed()"));
-    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, false, false, 0);
+    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, DocumentPerson::wholeParty());
     co_await printDocument(QStringLiteral("onPrintFullTicketsPressed"), std::move(address));
 }
 
-GuestDetailsPageState::PrintTarget GuestDetailsPageState::printTarget(int index) const
+DocumentPerson GuestDetailsPageState::printTarget(int index) const
 {
     // Requests name an escort by its position among the escorts, whatever number the server gave.
     if (index <= 0 || index >= _persons.size() || !_persons[index].isEscort)
-        return {true, false, 0};
-    return {false, true, qint64(index - 1)};
+        return DocumentPerson::mainGuest();
+    return DocumentPerson::escort(index - 1);
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintNameTagPressed(int index)
 {
     log(QStringLiteral("onPrintNameTagPressed()"));
-    const PrintTarget target = printTarget(index);
-    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, target.mainGuest, target.escort, target.escortNumber);
+    QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, printTarget(index));
     co_await printDocument(QStringLiteral("onPrintNameTagPressed"), std::move(address));
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintIndividualTicketPressed(int index)
 {
     log(QStringLiteral("onPrintIndividualTicketPressed()"));
-    const PrintTarget target = printTarget(index);
-    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, target.mainGuest, target.escort, target.escortNumber);
+    QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, printTarget(index));
     co_await printDocument(QStringLiteral("onPrintIndividualTicketPressed"), std::move(address));
 }
 

@@ -5,6 +5,7 @@
 #include "modules/guest_details/guest_person_view.h"
 #include "services/local/logging_service.h"
 #include "services/quorvel/check_in_service.h"
+#include "services/quorvel/document_person.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -40,8 +41,7 @@ class GuestDetailsPageState : public QObject, public QQmlParserStatus, private L
     Q_PROPERTY(bool vip READ vip NOTIFY contentChanged)
     Q_PROPERTY(QString internalNote READ internalNote NOTIFY contentChanged)
     Q_PROPERTY(QString eventInternalNote READ eventInternalNote NOTIFY contentChanged)
-    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY contentChanged)
-    Q_PROPERTY(bool hasPersons READ hasPersons NOTIFY contentChanged)
+    Q_PROPERTY(Status status READ status NOTIFY contentChanged)
     // GuestPersonView records of each group, in party order.
     Q_PROPERTY(QVariantList notCheckedIn READ notCheckedIn NOTIFY contentChanged)
     Q_PROPERTY(QVariantList checkedIn READ checkedIn NOTIFY contentChanged)
@@ -52,6 +52,14 @@ class GuestDetailsPageState : public QObject, public QQmlParserStatus, private L
     // The agreements the signature sheet asks for while it is open.
     Q_PROPERTY(AgreementList agreements READ agreementList NOTIFY agreementsChanged)
 public:
+    enum class Status {
+        Closed,  // the view has not handed over the visitor id yet
+        Loading, // opened; the party is on its way
+        Loaded,  // the party is shown (a reload after an action keeps it shown)
+        Failed,  // the latest load failed: the "no guest" text, above the party loaded before if any
+    };
+    Q_ENUM(Status)
+
     // Which check-in waits for the agreements.
     enum class Continuation { checkInAll, checkInSelection };
 
@@ -67,8 +75,7 @@ public:
     bool vip() const;
     QString internalNote() const;
     QString eventInternalNote() const;
-    bool loadFailed() const { return _loadFailed; }
-    bool hasPersons() const { return !_persons.isEmpty(); }
+    Status status() const { return _status; }
     QVariantList notCheckedIn() const { return _groups[0]; }
     QVariantList checkedIn() const { return _groups[1]; }
     QVariantList checkedOut() const { return _groups[2]; }
@@ -132,14 +139,9 @@ private:
     QCoro::Task<void> runAction(QString operation, Request action);
     QCoro::Task<void> printDocument(QString operation, QCoro::Task<QString> address);
     std::optional<QString> checkinId() const;
-    // Main guest or escort, and the escort's position among the escorts (0 for the main guest).
-    struct PrintTarget
-    {
-        bool mainGuest = true;
-        bool escort = false;
-        qint64 escortNumber = 0;
-    };
-    PrintTarget printTarget(int index) const;
+    // The person at `index` of the party as a document names it; the main guest for anything
+    // that is no escort.
+    DocumentPerson printTarget(int index) const;
     void setAgreements(QList<Agreement> agreements);
     void rebuildViews();
     GuestPersonView::Context viewContext() const;
@@ -160,10 +162,9 @@ private:
     ThemeModel &_theme;
 
     QString _visitorId;
-    bool _opened = false;
+    Status _status = Status::Closed;
     std::optional<GuestInfo> _guestInfo;
     GuestList _persons;
-    bool _loadFailed = false;
     // Counts loads started: only the latest one started may change the page.
     quint64 _loadGeneration = 0;
     QVariantList _groups[3];

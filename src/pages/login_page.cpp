@@ -49,7 +49,7 @@ LoginPageState::LoginPageState(QObject *parent)
 
 QString LoginPageState::buttonLabelKey() const
 {
-    return _tfaStep ? QStringLiteral("LOGIN.SUBMIT_BUTTON") : QStringLiteral("LOGIN.LOGIN_BUTTON");
+    return _step == Step::Code ? QStringLiteral("LOGIN.SUBMIT_BUTTON") : QStringLiteral("LOGIN.LOGIN_BUTTON");
 }
 
 void LoginPageState::setEmail(const QString &v)
@@ -84,9 +84,11 @@ void LoginPageState::setServer(const QString &v)
     }
 }
 
-void LoginPageState::setStep(bool tfa)
+void LoginPageState::setStep(Step step)
 {
-    _tfaStep = tfa;
+    if (_step == step)
+        return;
+    _step = step;
     Q_EMIT stepChanged();
 }
 
@@ -123,7 +125,7 @@ QCoro::Task<void> LoginPageState::onLoginButtonPressed()
     log(QStringLiteral("onLoginButtonPressed(): email: ") + _email);
     // The code sent is remembered: the answer is judged against what was sent, not against what
     // the field holds by the time it arrives.
-    const QString tfaCode = _tfaStep ? _tfaCode : QString();
+    const QString tfaCode = _step == Step::Code ? _tfaCode : QString();
     SnackbarService &snackbar = _snackbar;
     LocalizationService &l10n = _l10n;
     try {
@@ -166,13 +168,13 @@ void LoginPageState::submit()
 void LoginPageState::showTfa()
 {
     log(QStringLiteral("showTfa()"));
-    setStep(true);
+    setStep(Step::Code);
 }
 
 void LoginPageState::resetLoginForm()
 {
     log(QStringLiteral("resetLoginForm()"));
-    setStep(false);
+    setStep(Step::Credentials);
     setPassword(QString());
     setTfaCode(QString());
     setServer(QString());
@@ -205,7 +207,7 @@ QCoro::Task<void> LoginPageState::onLanguageButtonPressed()
 {
     QPointer<LoginPageState> self(this);
     log(QStringLiteral("onLanguageButtonPressed(): current Locale: ") + _l10n.currentLanguageCode());
-    const QVariantList codes = co_await LanguageModalState::availableLanguageCodes(_l10n, _snackbar);
+    const QStringList codes = co_await LanguageModalState::availableLanguageCodes(_l10n, _snackbar);
     if (self && !codes.isEmpty())
         Q_EMIT languageSheetRequested(codes);
 }

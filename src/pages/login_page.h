@@ -3,7 +3,7 @@
 #include "services/local/logging_service.h"
 
 #include <QObject>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -20,24 +20,25 @@ class LoginPageState : public QObject, private Loggable
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool emailShown READ emailShown NOTIFY stepChanged)
-    Q_PROPERTY(bool passwordShown READ passwordShown NOTIFY stepChanged)
-    Q_PROPERTY(bool serverShown READ serverShown NOTIFY stepChanged)
-    Q_PROPERTY(bool tfaShown READ tfaShown NOTIFY stepChanged)
+    // Which fields the form shows.
+    Q_PROPERTY(Step step READ step NOTIFY stepChanged)
     Q_PROPERTY(QString buttonLabelKey READ buttonLabelKey NOTIFY stepChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY inputsChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY inputsChanged)
     Q_PROPERTY(QString tfaCode READ tfaCode WRITE setTfaCode NOTIFY inputsChanged)
     Q_PROPERTY(QString server READ server WRITE setServer NOTIFY inputsChanged)
 public:
+    enum class Step {
+        Credentials, // e-mail, password and the server
+        Code,        // the one-time code the server asked for, with the way back
+    };
+    Q_ENUM(Step)
+
     static inline const QString appInfoPath = QStringLiteral("/scanner-app/app-info-de/duplikat-von-app-info-de-info/");
 
     explicit LoginPageState(QObject *parent = nullptr);
 
-    bool emailShown() const { return !_tfaStep; }
-    bool passwordShown() const { return !_tfaStep; }
-    bool serverShown() const { return !_tfaStep; }
-    bool tfaShown() const { return _tfaStep; }
+    Step step() const { return _step; }
     QString buttonLabelKey() const;
     QString email() const { return _email; }
     void setEmail(const QString &v);
@@ -67,17 +68,17 @@ Q_SIGNALS:
     void inputsChanged();
     // To the view: open the server sheet / the language sheet with these codes.
     void domainSheetRequested();
-    void languageSheetRequested(const QVariantList &languageCodes);
+    void languageSheetRequested(const QStringList &languageCodes);
 
 private:
-    void setStep(bool tfa);
+    void setStep(Step step);
 
     AuthService &_auth;
     DomainService &_domains;
     SnackbarService &_snackbar;
     LocalizationService &_l10n;
     UrlOpener &_urlOpener;
-    bool _tfaStep = false;
+    Step _step = Step::Credentials;
     // A sign-in is on its way: Enter pressed twice, or Enter and a click, send one request.
     bool _signingIn = false;
     QString _email;

@@ -204,7 +204,7 @@ QCoro::Task<void> MenuPageState::onLanguageButtonPressed()
 {
     QPointer<MenuPageState> self(this);
     log(QStringLiteral("onLanguageButtonPressed(): current Locale: ") + _l10n.currentLanguageCode());
-    const QVariantList codes = co_await LanguageModalState::availableLanguageCodes(_l10n, _snackbar);
+    const QStringList codes = co_await LanguageModalState::availableLanguageCodes(_l10n, _snackbar);
     if (self && !codes.isEmpty())
         Q_EMIT languageSheetRequested(codes);
 }

@@ -4,6 +4,7 @@
 #include "services/local/logging_service.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -72,7 +73,7 @@ Q_SIGNALS:
     // To the view: build the whole application afresh with the new palette.
     void rebuildRequested();
     // To the view: open the language chooser with these codes.
-    void languageSheetRequested(const QVariantList &languageCodes);
+    void languageSheetRequested(const QStringList &languageCodes);
 
 private:
     void initDropDowns();

@@ -68,7 +68,7 @@ private Q_SLOTS:
         QPointer<GuestDetailsPageState> details;
         QTRY_VERIFY_WITH_TIMEOUT((details = station.window->findChild<GuestDetailsPageState *>()), 20000);
         QCOMPARE(getIt<RouterModel>().currentRoute(), QStringLiteral("/details"));
-        QTRY_VERIFY_WITH_TIMEOUT(details->hasPersons(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(details->status(), GuestDetailsPageState::Status::Loaded, 20000);
         QCOMPARE(details->persons().size(), 3);
         QCOMPARE(details->persons().at(2).name, QStringLiteral("Paul Wagner"));
         QVERIFY(details->group(0).contains(2));

@@ -44,7 +44,7 @@ private Q_SLOTS:
         login->setEmail(QStringLiteral("tfa@quorvel.example"));
         login->setPassword(QStringLiteral("quorvel-demo"));
         waitTask(login->onLoginButtonPressed());
-        QVERIFY(login->tfaShown());
+        QCOMPARE(login->step(), LoginPageState::Step::Code);
 
         login->setTfaCode(QStringLiteral("123456"));
         login->submit();

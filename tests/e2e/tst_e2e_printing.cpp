@@ -106,8 +106,8 @@ private Q_SLOTS:
             waitTask(getIt<PrintService>().pickSilentPrinter(nullptr));
             QVERIFY(getIt<SilentPrintModel>().settings().printer);
         }
-        const QString url = ticket ? waitTask(getIt<TicketService>().getIndividualTicketUrl(visitorId, true, false, 0))
-                                   : waitTask(getIt<NameTagService>().getNameTagsUrl(visitorId, true, false, 0));
+        const QString url = ticket ? waitTask(getIt<TicketService>().getIndividualTicketUrl(visitorId, DocumentPerson::mainGuest()))
+                                   : waitTask(getIt<NameTagService>().getNameTagsUrl(visitorId, DocumentPerson::mainGuest()));
         const int before = _cups.received().size();
 
         waitTask(getIt<PrintService>().printUsingAppSettings(url, true));

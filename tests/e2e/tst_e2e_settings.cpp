@@ -68,7 +68,7 @@ private Q_SLOTS:
         QTest::keyClick(station.window, Qt::Key_Return);
         QPointer<GuestDetailsPageState> details;
         QTRY_VERIFY_WITH_TIMEOUT((details = station.window->findChild<GuestDetailsPageState *>()), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(details->hasPersons(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(details->status(), GuestDetailsPageState::Status::Loaded, 20000);
         QCOMPARE(details->persons().first().name, QStringLiteral("Anna Berger"));
         // Nobody was checked in by the scan.
         QVERIFY(!details->persons().first().checkedIn);

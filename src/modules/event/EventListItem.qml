@@ -6,7 +6,7 @@ import QuorvelCheckin
 // details line is empty. The whole row is the tap target.
 ItemDelegate {
     id: root
-    property var row
+    property eventRow row
     signal tapped()
 
     implicitHeight: 68
@@ -15,8 +15,8 @@ ItemDelegate {
 
     background: Rectangle {
         color: Theme.palette.background
-        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: root.row ? root.row.dividerColor : "transparent" }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.row ? root.row.dividerColor : "transparent" }
+        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: root.row.dividerColor }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.row.dividerColor }
     }
 
     contentItem: Item {
@@ -32,28 +32,28 @@ ItemDelegate {
                 objectName: "eventTitle"
                 width: parent.width
                 textFormat: Text.PlainText
-                text: root.row ? root.row.title : ""
+                text: root.row.title
                 font: Theme.current.titleMedium
-                color: root.row ? root.row.titleColor : "transparent"
+                color: root.row.titleColor
                 elide: Text.ElideRight
             }
             Row {
                 width: parent.width
                 spacing: 8
-                visible: root.row ? root.row.status !== "" || root.row.details !== "" : false
+                visible: root.row.status !== "" || root.row.details !== ""
                 Text {
                     objectName: "eventStatus"
                     textFormat: Text.PlainText
-                    text: root.row ? root.row.status : ""
+                    text: root.row.status
                     font: Theme.current.bodySmall
-                    color: root.row ? root.row.subtitleColor : "transparent"
+                    color: root.row.subtitleColor
                 }
                 Text {
                     objectName: "eventDetails"
                     textFormat: Text.PlainText
-                    text: root.row ? root.row.details : ""
+                    text: root.row.details
                     font: Theme.current.bodySmall
-                    color: root.row ? root.row.subtitleColor : "transparent"
+                    color: root.row.subtitleColor
                     elide: Text.ElideRight
                 }
             }
@@ -61,13 +61,13 @@ ItemDelegate {
 
         Icon {
             id: mark
-            objectName: root.row && root.row.current ? "currentMark" : "otherMark"
+            objectName: root.row.current ? "currentMark" : "otherMark"
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            name: root.row && root.row.current ? "check_circle" : "radio_button_unchecked"
+            name: root.row.current ? "check_circle" : "radio_button_unchecked"
             size: 24
-            color: root.row ? root.row.markColor : "transparent"
+            color: root.row.markColor
         }
     }
 }

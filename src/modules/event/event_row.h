@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -13,6 +14,7 @@
 struct EventRow
 {
     Q_GADGET
+    QML_VALUE_TYPE(eventRow)
     Q_PROPERTY(QString eventId MEMBER eventId CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString status MEMBER status CONSTANT)

@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 // One entry of a CustomSelect: the stored text it stands for and its label.
 struct SelectItem
 {
     Q_GADGET
+    QML_VALUE_TYPE(selectItem)
     Q_PROPERTY(QString value MEMBER value CONSTANT)
     Q_PROPERTY(QString label MEMBER label CONSTANT)
 public:

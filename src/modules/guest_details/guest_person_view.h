@@ -16,6 +16,7 @@
 struct HistoryEntryView
 {
     Q_GADGET
+    QML_VALUE_TYPE(historyEntryView)
     Q_PROPERTY(QString checkinText MEMBER checkinText CONSTANT)
     Q_PROPERTY(bool hasCheckout MEMBER hasCheckout CONSTANT)
     Q_PROPERTY(QString checkoutText MEMBER checkoutText CONSTANT)

@@ -6,7 +6,7 @@ import QuorvelCheckin
 // counts, an arrow; the whole row is the tap target.
 ItemDelegate {
     id: root
-    property var row
+    property guestSearchRow row
     signal tapped()
 
     implicitHeight: 64
@@ -14,9 +14,9 @@ ItemDelegate {
     onClicked: root.tapped()
 
     background: Rectangle {
-        color: root.row ? root.row.background : "transparent"
-        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: root.row ? root.row.dividerColor : "transparent" }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.row ? root.row.dividerColor : "transparent" }
+        color: root.row.background
+        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: root.row.dividerColor }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.row.dividerColor }
     }
 
     contentItem: Item {
@@ -26,10 +26,10 @@ ItemDelegate {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.row ? root.row.vip : false
+            visible: root.row.vip
             name: "crown"
             size: 22
-            color: root.row ? root.row.crownColor : "transparent"
+            color: root.row.crownColor
         }
 
         Column {
@@ -44,9 +44,9 @@ ItemDelegate {
                 objectName: "guestTitle"
                 width: parent.width
                 textFormat: Text.PlainText
-                text: root.row ? root.row.title : ""
+                text: root.row.title
                 font: Theme.current.headlineSmall
-                color: root.row ? root.row.titleColor : "transparent"
+                color: root.row.titleColor
                 elide: Text.ElideRight
             }
             Row {
@@ -55,16 +55,16 @@ ItemDelegate {
                 Text {
                     objectName: "guestStatus"
                     textFormat: Text.PlainText
-                    text: root.row ? root.row.status : ""
+                    text: root.row.status
                     font: Theme.current.bodySmall
-                    color: root.row ? root.row.subtitleColor : "transparent"
+                    color: root.row.subtitleColor
                 }
                 Text {
                     objectName: "guestCounts"
                     textFormat: Text.PlainText
-                    text: root.row ? root.row.counts : ""
+                    text: root.row.counts
                     font: Theme.current.bodySmall
-                    color: root.row ? root.row.subtitleColor : "transparent"
+                    color: root.row.subtitleColor
                 }
             }
         }
@@ -76,7 +76,7 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             name: "chevron_right"
             size: 26
-            color: root.row ? root.row.arrowColor : "transparent"
+            color: root.row.arrowColor
         }
     }
 }

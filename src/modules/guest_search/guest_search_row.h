@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 // One row of the guest search list, decided here from the guest so GuestSearchListItem only lays
@@ -14,6 +15,7 @@
 struct GuestSearchRow
 {
     Q_GADGET
+    QML_VALUE_TYPE(guestSearchRow)
     Q_PROPERTY(QString visitorId MEMBER visitorId CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString status MEMBER status CONSTANT)

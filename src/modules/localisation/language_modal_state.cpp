@@ -14,26 +14,31 @@ LanguageModalState::LanguageModalState(QObject *parent)
     connect(&_l10n, &LocalizationService::tableChanged, this, &LanguageModalState::buttonsChanged);
 }
 
-void LanguageModalState::setLanguageCodes(const QVariantList &codes)
+void LanguageModalState::setLanguageCodes(const QStringList &codes)
 {
     _codes = codes;
     Q_EMIT buttonsChanged();
 }
 
-QVariantList LanguageModalState::buttons() const
+QList<LanguageButtonView> LanguageModalState::buttons() const
 {
     const LocalizationService &l10n = _l10n;
-    QVariantList result;
-    for (const QVariant &entry : _codes) {
-        const QString code = entry.isNull() ? QString() : entry.toString();
+    QList<LanguageButtonView> result;
+    for (const QString &code : _codes) {
         log(QStringLiteral("isLanguageSupported(): ") + (code.isEmpty() ? QStringLiteral("no-code") : code));
         if (code.isEmpty() || !l10n.isLocaleSupported(LocalizationService::getLocaleForLanguageCode(code)))
             continue;
-        result.append(QVariantMap{{QStringLiteral("code"), code},
-                                  {QStringLiteral("name"), LocalizationService::getLanguageName(code)},
-                                  {QStringLiteral("current"), code == l10n.currentLanguageCode()}});
+        result.append({code, LocalizationService::getLanguageName(code), code == l10n.currentLanguageCode()});
     }
     return result;
+}
+
+QVariantList LanguageModalState::buttonsForView() const
+{
+    QVariantList list;
+    for (const LanguageButtonView &button : buttons())
+        list.append(QVariant::fromValue(button));
+    return list;
 }
 
 void LanguageModalState::onPressed(const QString &code)
@@ -43,15 +48,16 @@ void LanguageModalState::onPressed(const QString &code)
     _navigation.navigateBack();
 }
 
-QCoro::Task<QVariantList> LanguageModalState::availableLanguageCodes(LocalizationService &l10n, SnackbarService &snackbar)
+QCoro::Task<QStringList> LanguageModalState::availableLanguageCodes(LocalizationService &l10n, SnackbarService &snackbar)
 {
     const QList<LanguageResponse> languages = co_await l10n.getLanguages();
     if (languages.isEmpty()) {
         snackbar.showSnackBar(l10n.translate(QStringLiteral("LANGUAGES.COULD_NOT_LOAD")), true);
-        co_return QVariantList();
+        co_return QStringList();
     }
-    QVariantList codes;
+    // A language without code keeps its place as "": the sheet leaves it out.
+    QStringList codes;
     for (const LanguageResponse &language : languages)
-        codes.append(language.languageCode ? QVariant(*language.languageCode) : QVariant());
+        codes.append(language.languageCode.value_or(QString()));
     co_return codes;
 }

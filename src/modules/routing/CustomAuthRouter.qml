@@ -16,14 +16,14 @@ Item {
     BusyIndicator {
         anchors.centerIn: parent
         running: visible
-        visible: !router.statusKnown
+        visible: router.status === CustomAuthRouterState.Unknown
         Material.accent: Theme.palette.accentColor
     }
 
     Loader {
         id: navigatorLoader
         anchors.fill: parent
-        active: router.statusKnown
+        active: router.status !== CustomAuthRouterState.Unknown
         focus: true
         sourceComponent: navigatorComponent
     }
@@ -41,10 +41,10 @@ Item {
                 objectName: "navigator"
                 anchors.fill: parent
                 focus: true
-                property string nextTransition: "fade"
+                property int nextTransition: CustomAuthRouterState.Fade
 
-                pushEnter: nextTransition === "slideUp" ? slideUp : fade
-                replaceEnter: nextTransition === "slideUp" ? slideUp : fade
+                pushEnter: nextTransition === CustomAuthRouterState.SlideUp ? slideUp : fade
+                replaceEnter: nextTransition === CustomAuthRouterState.SlideUp ? slideUp : fade
                 pushExit: Transition {}
                 replaceExit: Transition {}
                 popEnter: Transition {}
@@ -53,7 +53,7 @@ Item {
                 FadeRoute { id: fade }
                 SlideUpRoute { id: slideUp; distance: stack.height }
 
-                function show(decision, replaceAll) {
+                function show(decision: routeDecision, replaceAll: bool) {
                     nextTransition = decision.transition
                     let page = decision.page
                     let properties = decision.properties

@@ -59,17 +59,15 @@ bool isText(const QVariant &argument)
     return argument.isValid() && !argument.isNull() && argument.metaType() == QMetaType::fromType<QString>();
 }
 
-QVariantMap decision(const QString &route, const QString &page, const QString &title, const QVariant &argument, bool navbar,
-                     CustomAuthRouterState::Transition transition)
+RouteDecision decision(const QString &route, const QString &page, const QString &title, bool navbar, CustomAuthRouterState::Transition transition)
 {
-    return {{QStringLiteral("route"), route},
-            {QStringLiteral("page"), pagesDir + page},
-            {QStringLiteral("title"), title},
-            {QStringLiteral("argument"), argument},
-            {QStringLiteral("navbar"), navbar},
-            {QStringLiteral("transition"), transition == CustomAuthRouterState::Transition::SlideUp ? QStringLiteral("slideUp")
-                                                                                                  : QStringLiteral("fade")},
-            {QStringLiteral("properties"), QVariantMap()}};
+    RouteDecision d;
+    d.route = route;
+    d.page = QUrl(pagesDir + page);
+    d.title = title;
+    d.navbar = navbar;
+    d.transition = transition;
+    return d;
 }
 } // namespace
 
@@ -103,7 +101,7 @@ void CustomAuthRouterState::setDepth(int depth)
     Q_EMIT depthChanged();
 }
 
-QVariantMap CustomAuthRouterState::generateRoute(const QString &name, const QVariant &argument)
+RouteDecision CustomAuthRouterState::generateRoute(const QString &name, const QVariant &argument)
 {
     log(QStringLiteral("generateRoute()"));
     log(QStringLiteral("generateRoute(): route: ") + name);
@@ -113,12 +111,12 @@ QVariantMap CustomAuthRouterState::generateRoute(const QString &name, const QVar
     if (name == u"/login") {
         log(QStringLiteral("generateRoute(): CASE: LOGIN"));
         _routerModel.setCurrentRoute(QStringLiteral("/login"));
-        return decision(QStringLiteral("/login"), QStringLiteral("LoginPage.qml"), QString(), QVariant(), false, Transition::Fade);
+        return decision(QStringLiteral("/login"), QStringLiteral("LoginPage.qml"), QString(), false, Transition::Fade);
     }
-    if (!_signedIn) {
+    if (_status != Status::SignedIn) {
         log(QStringLiteral("generateRoute(): CASE: USER NOT LOGGED IN. Trying to access route: ") + name);
         _routerModel.setCurrentRoute(QStringLiteral("/login"));
-        return decision(QStringLiteral("/login"), QStringLiteral("LoginPage.qml"), QString(), QVariant(), false, Transition::Fade);
+        return decision(QStringLiteral("/login"), QStringLiteral("LoginPage.qml"), QString(), false, Transition::Fade);
     }
 
     for (const RouteRow &row : routeTable) {
@@ -128,37 +126,37 @@ QVariantMap CustomAuthRouterState::generateRoute(const QString &name, const QVar
         if (row.textArgument && !isText(argument))
             return _errorRoute();
         _routerModel.setCurrentRoute(_kioskMark ? QStringLiteral("/kiosk") : name);
-        QVariantMap d = decision(name, QLatin1String(row.page), QLatin1String(row.title), row.textArgument ? argument : QVariant(),
-                                 row.navbar, row.transition);
+        RouteDecision d = decision(name, QLatin1String(row.page), QLatin1String(row.title), row.navbar, row.transition);
         // What the page is given: placeholder pages show their title, argument routes get the text.
-        QVariantMap properties;
         if (QLatin1String(row.page) == QLatin1String("PlaceholderPage.qml"))
-            properties.insert(QStringLiteral("routeTitle"), QLatin1String(row.title));
-        if (row.textArgument)
-            properties.insert(QStringLiteral("argument"), argument);
+            d.properties.insert(QStringLiteral("routeTitle"), QLatin1String(row.title));
+        if (row.textArgument) {
+            d.argument = argument.toString();
+            d.properties.insert(QStringLiteral("argument"), d.argument);
+        }
         // The event selectors hand their choice to this router's selection action.
         if (name == u"/search-event-selector" || name == u"/settings-event-selector") {
-            properties.insert(QStringLiteral("selector"), name == u"/search-event-selector" ? QStringLiteral("search") : QStringLiteral("settings"));
-            properties.insert(QStringLiteral("router"), QVariant::fromValue(static_cast<QObject *>(this)));
+            const EventSelector selector = name == u"/search-event-selector" ? EventSelector::Search : EventSelector::Settings;
+            // As the int the page declares: QML in Qt 6.4 has no properties of an enum type.
+            d.properties.insert(QStringLiteral("selector"), int(selector));
+            d.properties.insert(QStringLiteral("router"), QVariant::fromValue(static_cast<QObject *>(this)));
         }
-        d.insert(QStringLiteral("properties"), properties);
         return d;
     }
     log(QStringLiteral("generateRoute(): CASE: DEFAULT"));
     return _errorRoute();
 }
 
-QVariantMap CustomAuthRouterState::_errorRoute()
+RouteDecision CustomAuthRouterState::_errorRoute()
 {
     // The kiosk mark records "/kiosk" for every signed-in request, failed ones included.
     _routerModel.setCurrentRoute(_kioskMark ? QStringLiteral("/kiosk") : QStringLiteral("/error"));
-    return decision(QStringLiteral("/error"), QStringLiteral("ErrorPage.qml"), QString(), QVariant(), false, Transition::Fade);
+    return decision(QStringLiteral("/error"), QStringLiteral("ErrorPage.qml"), QString(), false, Transition::Fade);
 }
 
-void CustomAuthRouterState::setStatus(bool known, bool signedIn)
+void CustomAuthRouterState::setStatus(Status status)
 {
-    _signedIn = signedIn;
-    if (!known && _navigatorAttached) {
+    if (status == Status::Unknown && _navigatorAttached) {
         // The navigator goes with the whole history, open sheets and notices included.
         _navigation.detachNavigator(this);
         _navigatorAttached = false;
@@ -166,15 +164,15 @@ void CustomAuthRouterState::setStatus(bool known, bool signedIn)
         _sheets.clear();
         _pendingConfirmation = nullptr;
     }
-    _statusKnown = known;
-    Q_EMIT statusKnownChanged();
+    _status = status;
+    Q_EMIT statusChanged();
 }
 
 QCoro::Task<void> CustomAuthRouterState::getLoginStatus()
 {
     QPointer<CustomAuthRouterState> self(this);
     log(QStringLiteral("getLoginStatus()"));
-    setStatus(false, _signedIn);
+    setStatus(Status::Unknown);
     bool loggedIn = false;
     try {
         AuthService &auth = _auth;
@@ -191,18 +189,18 @@ QCoro::Task<void> CustomAuthRouterState::getLoginStatus()
     co_await QCoro::sleepFor(std::chrono::milliseconds(authPauseMs));
     if (!self)
         co_return;
-    setStatus(true, loggedIn);
+    setStatus(loggedIn ? Status::SignedIn : Status::SignedOut);
 }
 
 QCoro::Task<void> CustomAuthRouterState::clearLoginStatus()
 {
     QPointer<CustomAuthRouterState> self(this);
     log(QStringLiteral("clearLoginStatus()"));
-    setStatus(false, _signedIn);
+    setStatus(Status::Unknown);
     co_await QCoro::sleepFor(std::chrono::milliseconds(authPauseMs));
     if (!self)
         co_return;
-    setStatus(true, false);
+    setStatus(Status::SignedOut);
 }
 
 void CustomAuthRouterState::subscribeToAuthEvent()
@@ -239,9 +237,9 @@ bool CustomAuthRouterState::kioskHolds() const
     return _kioskOnView || _kiosk.locked();
 }
 
-void CustomAuthRouterState::show(const QVariantMap &decision, bool replace)
+void CustomAuthRouterState::show(const RouteDecision &decision, bool replace)
 {
-    const bool kiosk = decision.value(QStringLiteral("route")).toString() == u"/kiosk";
+    const bool kiosk = decision.route == u"/kiosk";
     if (replace) {
         _kioskOnView = kiosk;
         Q_EMIT replaceAll(decision);
@@ -262,13 +260,13 @@ void CustomAuthRouterState::sheetClosed(QObject *sheet)
     _sheets.removeAll(nullptr);
 }
 
-void CustomAuthRouterState::eventSelected(const QString &selector, const QString &eventId, const QString &eventName)
+void CustomAuthRouterState::eventSelected(EventSelector selector, const QString &eventId, const QString &eventName)
 {
     const bool chosen = !eventId.isEmpty();
-    if (selector == u"search") {
+    if (selector == EventSelector::Search) {
         _search.setEventId(chosen ? eventId : QString());
         _search.setEventName(chosen ? eventName : QString());
-    } else if (selector == u"settings") {
+    } else {
         _clientCards.setEventId(chosen ? eventId : QString());
         _clientCards.setEventName(chosen ? eventName : QString());
         saveClientCardSettings(_clientCards.eventName());

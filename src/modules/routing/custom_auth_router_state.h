@@ -4,8 +4,10 @@
 #include "services/local/navigation_service.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -17,6 +19,7 @@ class ClientCardSettingsService;
 class KioskModel;
 class RouterModel;
 class SearchModel;
+struct RouteDecision;
 
 // The router: decides the screen for each route name, follows the sign-in event, and carries out
 // the navigation service's requests on its navigator (a StackView in CustomAuthRouter.qml).
@@ -31,28 +34,35 @@ class CustomAuthRouterState : public QObject, public Navigator, private Loggable
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool statusKnown READ statusKnown NOTIFY statusKnownChanged)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY statusKnownChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool kioskMark READ kioskMark CONSTANT)
     // The navigator's number of screens; kept up to date by the view.
     Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY depthChanged)
 public:
     static constexpr int authPauseMs = 200;
+    // What the router knows of the sign-in. While it is unknown the view shows a spinner and has
+    // no navigator; a sign-in event goes through it on the way to a new history.
+    enum class Status { Unknown, SignedOut, SignedIn };
+    Q_ENUM(Status)
+    // How a new screen comes in.
     enum class Transition { Fade, SlideUp };
     Q_ENUM(Transition)
+    // Which choice an event selector route makes: the event the guest search looks in, or the
+    // event client cards are attributed to (stored with the client card settings).
+    enum class EventSelector { Search, Settings };
+    Q_ENUM(EventSelector)
 
     explicit CustomAuthRouterState(QObject *parent = nullptr);
     ~CustomAuthRouterState() override;
 
-    bool statusKnown() const { return _statusKnown; }
-    bool signedIn() const { return _signedIn; }
+    Status status() const { return _status; }
     bool kioskMark() const { return _kioskMark; }
     int depth() const { return _depth; }
     void setDepth(int depth);
 
-    // The route factory: {route, page (QML file), title, argument, navbar, transition}. Sets the
-    // current route of RouterModel.
-    Q_INVOKABLE QVariantMap generateRoute(const QString &name, const QVariant &argument = QVariant());
+    // The route factory: the screen for a route name and how it comes in. Sets the current route
+    // of RouterModel.
+    RouteDecision generateRoute(const QString &name, const QVariant &argument = QVariant());
 
     QCoro::Task<void> getLoginStatus();
     QCoro::Task<void> clearLoginStatus();
@@ -64,9 +74,9 @@ public:
     // The standard bottom sheets live on the navigator too: going back closes the top one.
     Q_INVOKABLE void sheetOpened(QObject *sheet);
     Q_INVOKABLE void sheetClosed(QObject *sheet);
-    // The selection action of the two event selector routes ("search" or "settings"): an event with
-    // a non-empty id is taken, anything else clears the choice; then back.
-    Q_INVOKABLE void eventSelected(const QString &selector, const QString &eventId, const QString &eventName);
+    // The selection action of the two event selector routes: an event with a non-empty id is
+    // taken, anything else clears the choice; then back.
+    Q_INVOKABLE void eventSelected(EventSelector selector, const QString &eventId, const QString &eventName);
     // The answer of the confirmation dialogue.
     Q_INVOKABLE void confirmDialogueAnswered(bool yes);
 
@@ -78,20 +88,20 @@ public:
     void showConfirmDialogue(std::function<void()> onConfirm) override;
 
 Q_SIGNALS:
-    void statusKnownChanged();
+    void statusChanged();
     void depthChanged();
     // To the view: carry out a decision of generateRoute.
-    void push(const QVariantMap &decision);
-    void replaceAll(const QVariantMap &decision);
+    void push(const RouteDecision &decision);
+    void replaceAll(const RouteDecision &decision);
     void pop();
     void confirmDialogueRequested();
 
 private:
-    void setStatus(bool known, bool signedIn);
-    QVariantMap _errorRoute();
+    void setStatus(Status status);
+    RouteDecision _errorRoute();
     void saveClientCardSettings(const QString &eventName);
     // Emits the decision to the view and notes whether the kiosk is now on view.
-    void show(const QVariantMap &decision, bool replace);
+    void show(const RouteDecision &decision, bool replace);
     bool kioskHolds() const;
 
     RouterModel &_routerModel;
@@ -101,8 +111,7 @@ private:
     SearchModel &_search;
     ClientCardModel &_clientCards;
     ClientCardSettingsService &_clientCardSettings;
-    bool _statusKnown = false;
-    bool _signedIn = false;
+    Status _status = Status::Unknown;
     bool _kioskMark = false;
     bool _kioskOnView = false;
     bool _navigatorAttached = false;
@@ -110,3 +119,35 @@ private:
     QList<QPointer<QObject>> _sheets;
     std::function<void()> _pendingConfirmation;
 };
+
+// The router's decision for one route, as its view carries it out: which page, with which
+// properties, inside the navigation bar's frame or not, and how it comes in.
+struct RouteDecision
+{
+    Q_GADGET
+    QML_VALUE_TYPE(routeDecision)
+    Q_PROPERTY(QString route MEMBER route CONSTANT)
+    Q_PROPERTY(QUrl page MEMBER page CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString argument MEMBER argument CONSTANT)
+    Q_PROPERTY(bool navbar MEMBER navbar CONSTANT)
+    Q_PROPERTY(CustomAuthRouterState::Transition transition MEMBER transition CONSTANT)
+    Q_PROPERTY(QVariantMap properties MEMBER properties CONSTANT)
+public:
+    // The route the screen stands for ("/login" for every route while signed out).
+    QString route;
+    // The page's QML file.
+    QUrl page;
+    // The title's translation key; empty for the login and error screens.
+    QString title;
+    // The route's text argument; empty for routes without one.
+    QString argument;
+    bool navbar = false;
+    CustomAuthRouterState::Transition transition = CustomAuthRouterState::Transition::Fade;
+    // The page's initial properties, as StackView and Loader take them (each a property the page
+    // declares with its type); nobody reads them back.
+    QVariantMap properties;
+
+    bool operator==(const RouteDecision &) const = default;
+};
+Q_DECLARE_METATYPE(RouteDecision)

@@ -30,7 +30,7 @@ Rectangle {
             objectName: "webLoadingText"
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            visible: !web.loading && !web.error
+            visible: web.status === CustomWebViewState.Loaded
             text: L10n.tr("WEB.LOADING_WEBVIEW", L10n.revision)
             color: Theme.palette.textPrimary
         }
@@ -39,8 +39,8 @@ Rectangle {
             id: engine
             objectName: "webEngine"
             anchors.fill: parent
-            visible: !web.error
-            active: root.address !== "" && !web.engineUnavailable
+            visible: web.status !== CustomWebViewState.Failed
+            active: root.address !== "" && web.status !== CustomWebViewState.Unavailable
             source: active ? root.engineSource : ""
             onStatusChanged: {
                 if (status === Loader.Error)
@@ -55,7 +55,7 @@ Rectangle {
         Rectangle {
             objectName: "webLoading"
             anchors.fill: parent
-            visible: web.loading
+            visible: web.status === CustomWebViewState.Loading || web.status === CustomWebViewState.Unavailable
             color: Theme.palette.background
             BusyIndicator {
                 anchors.centerIn: parent
@@ -67,7 +67,7 @@ Rectangle {
             objectName: "webError"
             anchors.centerIn: parent
             spacing: 16
-            visible: web.error
+            visible: web.status === CustomWebViewState.Failed
             Label {
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -25,7 +25,6 @@ CustomWebViewState::CustomWebViewState(QObject *parent)
 CustomWebViewState::~CustomWebViewState()
 {
     log(QStringLiteral("dispose()"));
-    _closed = true;
 }
 
 void CustomWebViewState::initWebViewController()
@@ -41,13 +40,21 @@ void CustomWebViewState::setAddress(const QString &address)
     Q_EMIT addressChanged();
 }
 
+void CustomWebViewState::setStatus(Status status)
+{
+    if (_status == status)
+        return;
+    _status = status;
+    Q_EMIT stateChanged();
+}
+
 void CustomWebViewState::loadFinished(bool succeeded, const QString &reason)
 {
     if (!succeeded)
         logError(QStringLiteral("loadFinished(): Error: ") + reason);
-    _loading = false;
-    _error = !succeeded;
-    Q_EMIT stateChanged();
+    if (_status == Status::Unavailable)
+        return;
+    setStatus(succeeded ? Status::Loaded : Status::Failed);
 }
 
 void CustomWebViewState::setCanGoBack(bool canGoBack)
@@ -60,12 +67,10 @@ void CustomWebViewState::setCanGoBack(bool canGoBack)
 
 void CustomWebViewState::engineFailed(const QString &reason)
 {
-    if (_engineUnavailable)
+    if (_status == Status::Unavailable)
         return;
     logError(QStringLiteral("initWebViewController(): Error: no web engine: ") + reason);
-    _engineUnavailable = true;
-    _loading = true;
-    Q_EMIT stateChanged();
+    setStatus(Status::Unavailable);
     if (_address.isEmpty())
         return;
     if (!_urlOpener.openUrl(QUrl(_address))) {
@@ -79,11 +84,10 @@ void CustomWebViewState::engineFailed(const QString &reason)
 void CustomWebViewState::reload()
 {
     log(QStringLiteral("reload()"));
-    _error = false;
-    _loading = true;
-    Q_EMIT stateChanged();
-    if (!_engineUnavailable)
-        Q_EMIT reloadRequested();
+    if (_status == Status::Unavailable)
+        return;
+    setStatus(Status::Loading);
+    Q_EMIT reloadRequested();
 }
 
 void CustomWebViewState::onBackButtonPressed()

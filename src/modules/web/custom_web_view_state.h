@@ -11,21 +11,27 @@ class NavigationService;
 class SnackbarService;
 class UrlOpener;
 
-// The state of an embedded web page: loading, failed, whether the page can go back, and what
+// The state of an embedded web page: where loading stands, whether the page can go back, and what
 // happens when no web engine can start here (the address goes to the system's browser).
 class CustomWebViewState : public QObject, private Loggable
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool error READ error NOTIFY stateChanged)
+    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    // Whether the page itself can go back; apart from the status, as a loaded page may or may not.
     Q_PROPERTY(bool backButtonShown READ backButtonShown NOTIFY stateChanged)
-    Q_PROPERTY(bool closed READ closed NOTIFY stateChanged)
     Q_PROPERTY(QColor frameColor READ frameColor CONSTANT)
-    // Set once no web engine could be started: the page stays in its loading state.
-    Q_PROPERTY(bool engineUnavailable READ engineUnavailable NOTIFY stateChanged)
 public:
+    enum class Status {
+        Loading,     // the engine is loading the page (again, after a reload)
+        Loaded,      // the engine shows the page
+        Failed,      // the page could not be loaded: the error text with the reload button
+        Unavailable, // no web engine could start: the page went to the browser, the loading
+                     // indicator stays, and nothing leaves this state
+    };
+    Q_ENUM(Status)
+
     // Shown when the page could not be shown here and went to the browser.
     static inline const QString openedOutsideKey = QStringLiteral("WEB.OPENED_IN_BROWSER");
     static inline const QString openedOutsideText = QStringLiteral("Die Seite wurde im Browser geöffnet.");
@@ -35,14 +41,12 @@ public:
 
     QString address() const { return _address; }
     void setAddress(const QString &address);
-    bool loading() const { return _loading; }
-    bool error() const { return _error; }
+    Status status() const { return _status; }
     bool backButtonShown() const { return _backButtonShown; }
-    bool closed() const { return _closed; }
     QColor frameColor() const { return _frameColor; }
-    bool engineUnavailable() const { return _engineUnavailable; }
 
-    // From the web view: the end of loading, successful or not, and whether it can go back.
+    // From the web view: the end of loading, successful or not, and whether it can go back. An
+    // engine that is already given up on is not heard any more.
     Q_INVOKABLE void loadFinished(bool succeeded, const QString &reason = {});
     Q_INVOKABLE void setCanGoBack(bool canGoBack);
     // The web engine could not be loaded or its process ended: the browser takes the page.
@@ -59,16 +63,14 @@ Q_SIGNALS:
 
 private:
     void initWebViewController();
+    void setStatus(Status status);
 
     UrlOpener &_urlOpener;
     LocalizationService &_l10n;
     SnackbarService &_snackbar;
     NavigationService &_navigation;
     QString _address;
-    bool _loading = true;
-    bool _error = false;
+    Status _status = Status::Loading;
     bool _backButtonShown = false;
-    bool _closed = false;
-    bool _engineUnavailable = false;
     QColor _frameColor;
 };

@@ -34,10 +34,16 @@ HttpHeaders ApiService::bearerHeaders(const QString &accessToken, const QByteArr
 QCoro::Task<QString> ApiService::partyDocumentAddress(QString before, QString visitorId, QString after, DocumentPerson person) const
 {
     QString url = co_await serverAddress(before + pathSegment(visitorId) + after);
-    if (person.mainGuest)
+    switch (person.kind) {
+    case DocumentPerson::Kind::wholeParty:
+        break;
+    case DocumentPerson::Kind::mainGuest:
         url += QStringLiteral("?type=main");
-    else if (person.escort)
+        break;
+    case DocumentPerson::Kind::escort:
         url += QStringLiteral("?type=escort&escort=") + QString::number(person.escortNumber);
+        break;
+    }
     co_return url;
 }
 

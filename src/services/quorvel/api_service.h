@@ -2,6 +2,7 @@
 
 #include "platform/http_client.h"
 #include "services/local/logging_service.h"
+#include "services/quorvel/document_person.h"
 
 #include <optional>
 
@@ -54,16 +55,9 @@ protected:
     // The same for a whole address the server handed out (a document's): only the token is read.
     QCoro::Task<HttpResponse> sendAuthorisedTo(QString operation, QString url, AuthorisedRequest request) const;
 
-    // Whose part of a party's document an address asks for.
-    struct DocumentPerson
-    {
-        bool mainGuest = false;
-        bool escort = false;
-        qint64 escortNumber = 0;
-    };
     // The address of a document the server renders for a guest's party: base address + before +
-    // the visitor id as one path segment + after, then "?type=main" for the main guest (wins when
-    // both are set), "?type=escort&escort=<n>" for an escort, no query for the whole party.
+    // the visitor id as one path segment + after, then "?type=main" for the main guest,
+    // "?type=escort&escort=<n>" for an escort, no query for the whole party.
     QCoro::Task<QString> partyDocumentAddress(QString before, QString visitorId, QString after, DocumentPerson person) const;
 
 private:

@@ -1,16 +1,17 @@
 #include "name_tag_service.h"
 
+#include "base/log_text.h"
+
 NameTagService::NameTagService()
     : ApiService(QStringLiteral("NameTagService"))
 {
 }
 
-QCoro::Task<QString> NameTagService::getNameTagsUrl(QString visitorId, bool isMainGuest, bool isEscort, qint64 escortNumber)
+QCoro::Task<QString> NameTagService::getNameTagsUrl(QString visitorId, DocumentPerson person)
 {
     log(QStringLiteral("getNameTagsUrl(): code: %1, mainGuest: %2, escort: %3, escortNr: %4")
-            .arg(visitorId, boolText(isMainGuest), boolText(isEscort))
-            .arg(escortNumber));
-    const DocumentPerson person{.mainGuest = isMainGuest, .escort = isEscort, .escortNumber = escortNumber};
+            .arg(visitorId, boolText(person.kind == DocumentPerson::Kind::mainGuest), boolText(person.kind == DocumentPerson::Kind::escort))
+            .arg(person.escortNumber));
     const QString url = co_await partyDocumentAddress(QStringLiteral("proxy/api/labels/visitorLabel/"), visitorId, QString(), person);
     log(QStringLiteral("getNameTagsUrl(): ") + url);
     co_return url;

@@ -8,7 +8,7 @@ class NameTagService : public ApiService
 public:
     NameTagService();
 
-    // "?type=main" for the main guest (wins when both flags are set), "?type=escort&escort=<n>"
-    // for an escort, no query otherwise (the name tags of the whole party).
-    QCoro::Task<QString> getNameTagsUrl(QString visitorId, bool isMainGuest, bool isEscort, qint64 escortNumber);
+    // "?type=main" for the main guest, "?type=escort&escort=<n>" for an escort, no query for the
+    // name tags of the whole party.
+    QCoro::Task<QString> getNameTagsUrl(QString visitorId, DocumentPerson person);
 };

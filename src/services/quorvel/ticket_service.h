@@ -8,7 +8,7 @@ class TicketService : public ApiService
 public:
     TicketService();
 
-    // The download address of a person's ticket: "?type=main" for the main guest (wins when
-    // both flags are set), "?type=escort&escort=<n>" for an escort, no query otherwise.
-    QCoro::Task<QString> getIndividualTicketUrl(QString visitorId, bool isMainGuest, bool isEscort, qint64 escortNumber);
+    // The download address of a person's ticket: "?type=main" for the main guest,
+    // "?type=escort&escort=<n>" for an escort, no query for the whole party.
+    QCoro::Task<QString> getIndividualTicketUrl(QString visitorId, DocumentPerson person);
 };

@@ -72,7 +72,7 @@ private Q_SLOTS:
             DetailsWindow screen;
             QVERIFY(screen.window);
             QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-            QTRY_VERIFY(screen.state()->hasPersons());
+            QTRY_COMPARE(screen.state()->status(), GuestDetailsPageState::Status::Loaded);
             QVERIFY(screen.find("notCheckedInHeading")->isVisible());
             QVERIFY(screen.find("checkedInHeading")->isVisible());
             QVERIFY(screen.find("checkedOutHeading")->isVisible());
@@ -94,7 +94,7 @@ private Q_SLOTS:
         getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
         DetailsWindow screen;
         QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-        QTRY_VERIFY(screen.state()->hasPersons());
+        QTRY_COMPARE(screen.state()->status(), GuestDetailsPageState::Status::Loaded);
         QTest::qWait(300);
 
         QQuickItem *list = screen.find("notCheckedInList");
@@ -132,7 +132,7 @@ private Q_SLOTS:
         getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
         DetailsWindow screen;
         QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-        QTRY_VERIFY(screen.state()->hasPersons());
+        QTRY_COMPARE(screen.state()->status(), GuestDetailsPageState::Status::Loaded);
         QTest::qWait(300);
 
         screen.click(screen.find("checkInButton"));

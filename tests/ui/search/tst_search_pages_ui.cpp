@@ -222,7 +222,7 @@ private Q_SLOTS:
                                              .arg(now - 2 * hour)
                                              .arg(now + 6 * hour)
                                              .toUtf8()});
-        QmlWindow window(host("EventSelectorPage { objectName: \"page\"; anchors.fill: parent; selector: \"search\"; argument: \"ev-9\" }"));
+        QmlWindow window(host("EventSelectorPage { objectName: \"page\"; anchors.fill: parent; selector: CustomAuthRouterState.Search; argument: \"ev-9\" }"));
         QVERIFY(QTest::qWaitForWindowExposed(window.view()));
         auto *state = window.view()->findChild<EventSelectorPageState *>();
         QVERIFY(state);
@@ -244,7 +244,7 @@ private Q_SLOTS:
     {
         World world;
         world.env.http().holdNext();
-        QmlWindow window(host("EventSelectorPage { objectName: \"page\"; anchors.fill: parent; selector: \"settings\"; argument: \"\" }"));
+        QmlWindow window(host("EventSelectorPage { objectName: \"page\"; anchors.fill: parent; selector: CustomAuthRouterState.Settings; argument: \"\" }"));
         QVERIFY(QTest::qWaitForWindowExposed(window.view()));
         auto *notice = window.find("emptyNotice");
         QTRY_VERIFY(notice->isVisible());

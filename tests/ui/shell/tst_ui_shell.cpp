@@ -1,12 +1,16 @@
 #include "di/locator.h"
 #include "fake_server.h"
 #include "memory_key_value_store.h"
+#include "modules/routing/custom_auth_router_state.h"
 #include "pages/login_page.h"
 #include "platform/tls_trust.h"
 #include "quorvel_scanner.h"
+#include "services/local/auth_token_service.h"
+#include "services/local/navigation_service.h"
 #include "services/quorvel/localization_service.h"
 #include "states/theme_model.h"
 #include "test_environment.h"
+#include "wait_task.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -85,7 +89,7 @@ private Q_SLOTS:
         screen.type(QStringLiteral("quorvel-demo"));
         QCOMPARE(login->password(), QStringLiteral("quorvel-demo"));
         QTest::keyClick(screen.window.get(), Qt::Key_Return);
-        QTRY_VERIFY(login->tfaShown());
+        QTRY_COMPARE(login->step(), LoginPageState::Step::Code);
         QCOMPARE(station.server.requests().size(), 1);
         QVERIFY(!screen.find("emailField")->isVisible());
         QCOMPARE(screen.find("loginButton")->property("label").toString(), QStringLiteral("Bestätigen"));
@@ -152,6 +156,36 @@ private Q_SLOTS:
             QVERIFY(screen.window);
             QCOMPARE(getIt<QuorvelScanner>().globalKey(), 1);
         }
+    }
+
+    // The router's view reads the typed decision: the page with its properties, and how it
+    // comes in.
+    void routerViewFollowsTheDecision()
+    {
+        UiStation station;
+        AuthToken token{QStringLiteral("acc"), QStringLiteral("ref"), 36000, QDateTime::currentDateTime().addSecs(36000)};
+        waitTask(getIt<AuthTokenService>().saveAuthToken(token));
+        Screen screen(QStringLiteral("CustomAuthRouter { anchors.fill: parent }"));
+        QVERIFY(screen.window);
+        QTRY_VERIFY(screen.findDeep("navigator"));
+        QQuickItem *navigator = screen.findDeep("navigator");
+        QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+        using Transition = CustomAuthRouterState::Transition;
+        NavigationService &navigation = getIt<NavigationService>();
+
+        navigation.navigateToNamedRoute(QStringLiteral("/settings-event-selector"), QStringLiteral("ev-7"));
+        QTRY_VERIFY(screen.findDeep("eventSelectorPage"));
+        QQuickItem *selector = screen.findDeep("eventSelectorPage");
+        QCOMPARE(selector->property("selector").toInt(), int(CustomAuthRouterState::EventSelector::Settings));
+        QCOMPARE(selector->property("argument").toString(), QStringLiteral("ev-7"));
+        QCOMPARE(navigator->property("nextTransition").toInt(), int(Transition::Fade));
+
+        navigation.navigateToNamedRoute(QStringLiteral("/settings"));
+        QTRY_COMPARE(navigator->property("depth").toInt(), 3);
+        QCOMPARE(navigator->property("nextTransition").toInt(), int(Transition::SlideUp));
+        auto *enter = navigator->property("pushEnter").value<QObject *>();
+        QVERIFY(enter);
+        QVERIFY(QString::fromLatin1(enter->metaObject()->className()).startsWith(QLatin1String("SlideUpRoute")));
     }
 
     void offlinePageScreenshot()

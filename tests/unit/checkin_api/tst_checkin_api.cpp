@@ -115,21 +115,20 @@ private Q_SLOTS:
 
     void individualTicketUrl_data()
     {
-        QTest::addColumn<bool>("main");
-        QTest::addColumn<bool>("escort");
+        QTest::addColumn<DocumentPerson>("person");
         QTest::addColumn<QString>("query");
-        QTest::newRow("main guest") << true << false << "?type=main";
-        QTest::newRow("main wins over escort") << true << true << "?type=main";
-        QTest::newRow("escort") << false << true << "?type=escort&escort=2";
-        QTest::newRow("neither: no query") << false << false << "";
+        using K = DocumentPerson::Kind;
+        QTest::newRow("main guest") << DocumentPerson::mainGuest() << "?type=main";
+        QTest::newRow("main guest, number ignored") << DocumentPerson{K::mainGuest, 2} << "?type=main";
+        QTest::newRow("escort") << DocumentPerson::escort(2) << "?type=escort&escort=2";
+        QTest::newRow("whole party: no query") << DocumentPerson{K::wholeParty, 2} << "";
     }
     void individualTicketUrl()
     {
-        QFETCH(bool, main);
-        QFETCH(bool, escort);
+        QFETCH(DocumentPerson, person);
         QFETCH(QString, query);
         CheckinStation station;
-        QCOMPARE(waitTask(getIt<TicketService>().getIndividualTicketUrl(QStringLiteral("v-1"), main, escort, 2)),
+        QCOMPARE(waitTask(getIt<TicketService>().getIndividualTicketUrl(QStringLiteral("v-1"), person)),
                  station.server.baseUrl() + QStringLiteral("proxy/api/download/visitor/v-1/invitation") + query);
     }
 };

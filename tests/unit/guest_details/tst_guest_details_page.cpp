@@ -84,6 +84,7 @@ private Q_SLOTS:
         {
         Page page;
         getIt<RouterModel>().setDetailActionExecuted(true);
+        QCOMPARE(page.state->status(), GuestDetailsPageState::Status::Closed);
         page.open();
         QVERIFY(!getIt<RouterModel>().detailActionExecuted());
         QCOMPARE(page.state->persons().size(), 3);
@@ -93,14 +94,14 @@ private Q_SLOTS:
         QCOMPARE(page.state->group(2), QList<int>{2});
         QCOMPARE(page.state->notCheckedIn().size(), 1);
         QCOMPARE(page.state->checkedOut().first().value<GuestPersonView>().index, 2);
-        QVERIFY(!page.state->loadFailed());
+        QCOMPARE(page.state->status(), GuestDetailsPageState::Status::Loaded);
         }
 
         // One registry at a time: the first page is gone before the second comes.
         Page unknown(R"({"errorNumber":404,"message":"not found"})", 404);
         unknown.open();
-        QVERIFY(unknown.state->loadFailed());
-        QVERIFY(!unknown.state->hasPersons());
+        QCOMPARE(unknown.state->status(), GuestDetailsPageState::Status::Failed);
+        QVERIFY(unknown.state->persons().isEmpty());
         QVERIFY(unknown.state->notCheckedIn().isEmpty());
         QVERIFY(!unknown.state->buttons().selection);
     }
@@ -263,9 +264,11 @@ private Q_SLOTS:
         waitTask(page.state->onPrintNameTagPressed(2));
         waitTask(page.state->onPrintIndividualTicketPressed(1));
         const QStringList expected{
-            waitTask(tags.getNameTagsUrl(visitor, false, false, 0)),       waitTask(tickets.getIndividualTicketUrl(visitor, false, false, 0)),
-            waitTask(tags.getNameTagsUrl(visitor, true, false, 0)),        waitTask(tags.getNameTagsUrl(visitor, false, true, 1)),
-            waitTask(tickets.getIndividualTicketUrl(visitor, false, true, 0)),
+            waitTask(tags.getNameTagsUrl(visitor, DocumentPerson::wholeParty())),
+            waitTask(tickets.getIndividualTicketUrl(visitor, DocumentPerson::wholeParty())),
+            waitTask(tags.getNameTagsUrl(visitor, DocumentPerson::mainGuest())),
+            waitTask(tags.getNameTagsUrl(visitor, DocumentPerson::escort(1))),
+            waitTask(tickets.getIndividualTicketUrl(visitor, DocumentPerson::escort(0))),
         };
         QStringList urls;
         for (const RecordingPrintService::Job &job : printer().jobs) {

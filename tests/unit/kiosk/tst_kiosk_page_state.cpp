@@ -139,24 +139,24 @@ struct Router
     Router()
     {
         router = std::make_unique<CustomAuthRouterState>();
-        QObject::connect(router.get(), &CustomAuthRouterState::push, [this](const QVariantMap &d) { shown(d, false); });
-        QObject::connect(router.get(), &CustomAuthRouterState::replaceAll, [this](const QVariantMap &d) { shown(d, true); });
+        QObject::connect(router.get(), &CustomAuthRouterState::push, [this](const RouteDecision &d) { shown(d, false); });
+        QObject::connect(router.get(), &CustomAuthRouterState::replaceAll, [this](const RouteDecision &d) { shown(d, true); });
         QObject::connect(router.get(), &CustomAuthRouterState::pop, [this] {
             history.removeLast();
             router->setDepth(int(history.size()));
         });
-        QObject::connect(router.get(), &CustomAuthRouterState::statusKnownChanged, [this] {
-            if (router->statusKnown())
+        QObject::connect(router.get(), &CustomAuthRouterState::statusChanged, [this] {
+            if (router->status() != CustomAuthRouterState::Status::Unknown)
                 router->navigatorReady();
             else
                 history.clear();
         });
     }
-    void shown(const QVariantMap &d, bool replace)
+    void shown(const RouteDecision &d, bool replace)
     {
         if (replace)
             history.clear();
-        history.append(d.value(QStringLiteral("route")).toString());
+        history.append(d.route);
         router->setDepth(int(history.size()));
     }
 
@@ -610,7 +610,7 @@ private Q_SLOTS:
         Router router;
         QTRY_COMPARE(router.history, QStringList{QStringLiteral("/kiosk")});
         getIt<AuthService>().triggerAuthEvent(true);
-        QTRY_VERIFY(!router.router->statusKnown());
+        QTRY_COMPARE(router.router->status(), CustomAuthRouterState::Status::Unknown);
         QTRY_COMPARE(router.history, QStringList{QStringLiteral("/kiosk")});
     }
 };

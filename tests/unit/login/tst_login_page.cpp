@@ -54,20 +54,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<SnackbarService::Kind>("kind");
-        QTest::addColumn<bool>("codeStepAfter");
+        QTest::addColumn<LoginPageState::Step>("stepAfter");
         using K = SnackbarService::Kind;
-        QTest::newRow("tfa required, no code") << 400 << QByteArray(R"({"error":"tfa_required"})") << "" << "LOGIN.TFA_REQUIRED" << K::Neutral << true;
+        using S = LoginPageState::Step;
+        QTest::newRow("tfa required, no code") << 400 << QByteArray(R"({"error":"tfa_required"})") << "" << "LOGIN.TFA_REQUIRED" << K::Neutral << S::Code;
         QTest::newRow("tfa required, code given") << 400 << QByteArray(R"({"error":"tfa_required"})") << "123456" << "LOGIN.TFA_INVALID" << K::Error
-                                                  << true;
+                                                  << S::Code;
         QTest::newRow("tfa_required with another status") << 401 << QByteArray(R"({"error":"tfa_required"})") << "" << "LOGIN.ERROR_MESSAGE tfa_required"
-                                                          << K::Error << false;
-        QTest::newRow("wrong password") << 400 << QByteArray(R"({"error":"invalid_grant"})") << "" << "LOGIN.PASSWORD_INVALID" << K::Error << false;
-        QTest::newRow("unknown e-mail") << 401 << QByteArray(R"({"error":"unauthorized"})") << "" << "LOGIN.EMAIL_INVALID" << K::Error << false;
+                                                          << K::Error << S::Credentials;
+        QTest::newRow("wrong password") << 400 << QByteArray(R"({"error":"invalid_grant"})") << "" << "LOGIN.PASSWORD_INVALID" << K::Error << S::Credentials;
+        QTest::newRow("unknown e-mail") << 401 << QByteArray(R"({"error":"unauthorized"})") << "" << "LOGIN.EMAIL_INVALID" << K::Error << S::Credentials;
         QTest::newRow("other error") << 403 << QByteArray(R"({"error":"account_locked"})") << "" << "LOGIN.ERROR_MESSAGE account_locked" << K::Error
-                                     << false;
-        QTest::newRow("no error member") << 400 << QByteArray("{}") << "" << "LOGIN.ERROR_MESSAGE null" << K::Error << false;
-        QTest::newRow("body is no JSON") << 502 << QByteArray("<html>bad gateway</html>") << "" << "LOGIN.UNKNOWN_EXCEPTION" << K::Error << false;
-        QTest::newRow("200 without tokens") << 200 << QByteArray("{}") << "" << "LOGIN.UNKNOWN_EXCEPTION" << K::Error << false;
+                                     << S::Credentials;
+        QTest::newRow("no error member") << 400 << QByteArray("{}") << "" << "LOGIN.ERROR_MESSAGE null" << K::Error << S::Credentials;
+        QTest::newRow("body is no JSON") << 502 << QByteArray("<html>bad gateway</html>") << "" << "LOGIN.UNKNOWN_EXCEPTION" << K::Error << S::Credentials;
+        QTest::newRow("200 without tokens") << 200 << QByteArray("{}") << "" << "LOGIN.UNKNOWN_EXCEPTION" << K::Error << S::Credentials;
     }
     void failureTable()
     {
@@ -89,9 +90,9 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 1);
         QTEST(notices(spy).first().first, "notice");
         QTEST(notices(spy).first().second, "kind");
-        QTEST(login.tfaShown(), "codeStepAfter");
-        QCOMPARE(login.emailShown(), !login.tfaShown());
-        QCOMPARE(login.buttonLabelKey(), login.tfaShown() ? QStringLiteral("LOGIN.SUBMIT_BUTTON") : QStringLiteral("LOGIN.LOGIN_BUTTON"));
+        QTEST(login.step(), "stepAfter");
+        QCOMPARE(login.buttonLabelKey(),
+                 login.step() == LoginPageState::Step::Code ? QStringLiteral("LOGIN.SUBMIT_BUTTON") : QStringLiteral("LOGIN.LOGIN_BUTTON"));
         QCOMPARE(login.tfaCode(), code); // the code stays in its field
         const QByteArray sent = station.server.lastRequest().body;
         QVERIFY(sent.endsWith("tfaCode=" + code.toUtf8()));
@@ -137,13 +138,13 @@ private Q_SLOTS:
         // Nothing is checked on the station: empty inputs go out as they are.
         waitTask(login.onLoginButtonPressed());
         QCOMPARE(station.server.lastRequest().body, QByteArray("username=&password=&scope=app&grant_type=password&tfaCode="));
-        QVERIFY(login.tfaShown());
+        QCOMPARE(login.step(), LoginPageState::Step::Code);
 
         login.setEmail(QStringLiteral("tfa@quorvel.example"));
         login.setPassword(QStringLiteral("pw"));
         login.setTfaCode(QStringLiteral("123456"));
         login.resetLoginForm();
-        QVERIFY(login.emailShown() && !login.tfaShown());
+        QCOMPARE(login.step(), LoginPageState::Step::Credentials);
         QCOMPARE(login.email(), QStringLiteral("tfa@quorvel.example"));
         QCOMPARE(login.password(), QString());
         QCOMPARE(login.tfaCode(), QString());
@@ -224,13 +225,16 @@ private Q_SLOTS:
         // Only supported languages, in the server's order; the current one marked.
         getIt<LocalizationService>().setCurrentTable(QStringLiteral("en"), Json::object());
         LanguageModalState modal;
-        modal.setLanguageCodes(sheets.first().first().toList());
-        const QVariantList buttons = modal.buttons();
+        const QStringList codes = sheets.first().first().toStringList();
+        // A language without code keeps its place, as no code.
+        QCOMPARE(codes, (QStringList{"de", "nl", "en", "de-DE-x-lvariant-DU", ""}));
+        modal.setLanguageCodes(codes);
+        const QList<LanguageButtonView> buttons = modal.buttons();
         QCOMPARE(buttons.size(), 2);
-        QCOMPARE(buttons[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Deutsch"));
-        QCOMPARE(buttons[0].toMap().value(QStringLiteral("current")).toBool(), false);
-        QCOMPARE(buttons[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("English"));
-        QCOMPARE(buttons[1].toMap().value(QStringLiteral("current")).toBool(), true);
+        QCOMPARE(buttons[0].name, QStringLiteral("Deutsch"));
+        QCOMPARE(buttons[0].current, false);
+        QCOMPARE(buttons[1].name, QStringLiteral("English"));
+        QCOMPARE(buttons[1].current, true);
     }
 
     void choosingALanguageLoadsItsTable()

@@ -233,25 +233,22 @@ private Q_SLOTS:
 
     void nameTagsUrl_data()
     {
-        QTest::addColumn<bool>("mainGuest");
-        QTest::addColumn<bool>("escort");
-        QTest::addColumn<qint64>("number");
+        QTest::addColumn<DocumentPerson>("person");
         QTest::addColumn<QString>("url");
+        using K = DocumentPerson::Kind;
         const QString base = QStringLiteral("https://guests.example/proxy/api/labels/visitorLabel/a6f01e33");
-        QTest::newRow("main guest wins") << true << true << qint64(3) << base + "?type=main";
-        QTest::newRow("escort 3") << false << true << qint64(3) << base + "?type=escort&escort=3";
-        QTest::newRow("whole party, number ignored") << false << false << qint64(3) << base;
+        QTest::newRow("main guest, number ignored") << DocumentPerson{K::mainGuest, 3} << base + "?type=main";
+        QTest::newRow("escort 3") << DocumentPerson::escort(3) << base + "?type=escort&escort=3";
+        QTest::newRow("whole party, number ignored") << DocumentPerson{K::wholeParty, 3} << base;
     }
     void nameTagsUrl()
     {
-        QFETCH(bool, mainGuest);
-        QFETCH(bool, escort);
-        QFETCH(qint64, number);
+        QFETCH(DocumentPerson, person);
         QFETCH(QString, url);
         TestEnvironment env;
         env.store().setString(QStringLiteral("current_domain"), QStringLiteral("https://guests.example/"));
         env.setupLocator();
-        QCOMPARE(waitTask(getIt<NameTagService>().getNameTagsUrl(QStringLiteral("a6f01e33"), mainGuest, escort, number)), url);
+        QCOMPARE(waitTask(getIt<NameTagService>().getNameTagsUrl(QStringLiteral("a6f01e33"), person)), url);
         // Nothing is sent: the address is only built.
         QVERIFY(env.http().requests.isEmpty());
     }
@@ -261,7 +258,7 @@ private Q_SLOTS:
         TestEnvironment env;
         env.store().setString(QStringLiteral("current_domain"), QStringLiteral("https://guests.example/"));
         env.setupLocator();
-        QCOMPARE(waitTask(getIt<NameTagService>().getNameTagsUrl(QStringLiteral("../x?y"), false, false, 0)),
+        QCOMPARE(waitTask(getIt<NameTagService>().getNameTagsUrl(QStringLiteral("../x?y"), DocumentPerson::wholeParty())),
                  QStringLiteral("https://guests.example/proxy/api/labels/visitorLabel/..%2Fx%3Fy"));
     }
 

@@ -14,6 +14,8 @@
 #include <memory>
 
 namespace {
+using Status = CustomAuthRouterState::Status;
+
 void storeToken(bool valid)
 {
     if (!valid)
@@ -31,29 +33,29 @@ struct Station
         storeToken(signedIn);
         getIt<KioskModel>().setEnabled(kiosk);
         router = std::make_unique<CustomAuthRouterState>();
-        QObject::connect(router.get(), &CustomAuthRouterState::push, [this](const QVariantMap &d) { shown(d, false); });
-        QObject::connect(router.get(), &CustomAuthRouterState::replaceAll, [this](const QVariantMap &d) { shown(d, true); });
+        QObject::connect(router.get(), &CustomAuthRouterState::push, [this](const RouteDecision &d) { shown(d, false); });
+        QObject::connect(router.get(), &CustomAuthRouterState::replaceAll, [this](const RouteDecision &d) { shown(d, true); });
         QObject::connect(router.get(), &CustomAuthRouterState::pop, [this] {
             history.removeLast();
             router->setDepth(int(history.size()));
         });
         // The view creates its navigator once the status is known.
-        QObject::connect(router.get(), &CustomAuthRouterState::statusKnownChanged, [this] {
-            if (router->statusKnown())
+        QObject::connect(router.get(), &CustomAuthRouterState::statusChanged, [this] {
+            if (router->status() != Status::Unknown)
                 router->navigatorReady();
             else
                 history.clear();
         });
     }
-    void shown(const QVariantMap &d, bool replace)
+    void shown(const RouteDecision &d, bool replace)
     {
         if (replace)
             history.clear();
-        history.append(d.value(QStringLiteral("route")).toString());
-        pages.append(d.value(QStringLiteral("page")).toString().section(QLatin1Char('/'), -1));
+        history.append(d.route);
+        pages.append(d.page.toString().section(QLatin1Char('/'), -1));
         router->setDepth(int(history.size()));
     }
-    bool ready() const { return router->statusKnown() && !history.isEmpty(); }
+    bool ready() const { return router->status() != Status::Unknown && !history.isEmpty(); }
 
     TestEnvironment env;
     std::unique_ptr<CustomAuthRouterState> router;
@@ -80,41 +82,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("currentRoute");
         QTest::addColumn<bool>("navbar");
-        QTest::addColumn<QString>("transition");
+        QTest::addColumn<CustomAuthRouterState::Transition>("transition");
+        using T = CustomAuthRouterState::Transition;
         const QVariant none;
         const QVariant text(QStringLiteral("v-1"));
-        QTest::newRow("signed out: /settings") << false << false << "/settings" << none << "LoginPage.qml" << "/login" << false << "fade";
-        QTest::newRow("signed out: /") << false << false << "/" << none << "LoginPage.qml" << "/login" << false << "fade";
-        QTest::newRow("signed in: /login") << true << false << "/login" << none << "LoginPage.qml" << "/login" << false << "fade";
-        QTest::newRow("/") << true << false << "/" << none << "CheckInPage.qml" << "/" << true << "fade";
-        QTest::newRow("/menu") << true << false << "/menu" << none << "MenuPage.qml" << "/menu" << true << "fade";
-        QTest::newRow("/search") << true << false << "/search" << none << "GuestSearchPage.qml" << "/search" << true << "fade";
-        QTest::newRow("/details with text") << true << false << "/details" << text << "GuestDetailsPage.qml" << "/details" << true << "fade";
-        QTest::newRow("/details without") << true << false << "/details" << none << "ErrorPage.qml" << "/error" << false << "fade";
-        QTest::newRow("/details with a number") << true << false << "/details" << QVariant(42) << "ErrorPage.qml" << "/error" << false << "fade";
-        QTest::newRow("/more with text") << true << false << "/more" << text << "GuestWebDetailsPage.qml" << "/more" << true << "fade";
-        QTest::newRow("/more without") << true << false << "/more" << none << "ErrorPage.qml" << "/error" << false << "fade";
-        QTest::newRow("/settings slides up") << true << false << "/settings" << none << "SettingsPage.qml" << "/settings" << false << "slideUp";
+        QTest::newRow("signed out: /settings") << false << false << "/settings" << none << "LoginPage.qml" << "/login" << false << T::Fade;
+        QTest::newRow("signed out: /") << false << false << "/" << none << "LoginPage.qml" << "/login" << false << T::Fade;
+        QTest::newRow("signed in: /login") << true << false << "/login" << none << "LoginPage.qml" << "/login" << false << T::Fade;
+        QTest::newRow("/") << true << false << "/" << none << "CheckInPage.qml" << "/" << true << T::Fade;
+        QTest::newRow("/menu") << true << false << "/menu" << none << "MenuPage.qml" << "/menu" << true << T::Fade;
+        QTest::newRow("/search") << true << false << "/search" << none << "GuestSearchPage.qml" << "/search" << true << T::Fade;
+        QTest::newRow("/details with text") << true << false << "/details" << text << "GuestDetailsPage.qml" << "/details" << true << T::Fade;
+        QTest::newRow("/details without") << true << false << "/details" << none << "ErrorPage.qml" << "/error" << false << T::Fade;
+        QTest::newRow("/details with a number") << true << false << "/details" << QVariant(42) << "ErrorPage.qml" << "/error" << false << T::Fade;
+        QTest::newRow("/more with text") << true << false << "/more" << text << "GuestWebDetailsPage.qml" << "/more" << true << T::Fade;
+        QTest::newRow("/more without") << true << false << "/more" << none << "ErrorPage.qml" << "/error" << false << T::Fade;
+        QTest::newRow("/settings slides up") << true << false << "/settings" << none << "SettingsPage.qml" << "/settings" << false << T::SlideUp;
         QTest::newRow("/search-event-selector") << true << false << "/search-event-selector" << QVariant(QString()) << "EventSelectorPage.qml"
-                                                << "/search-event-selector" << false << "fade";
+                                                << "/search-event-selector" << false << T::Fade;
         QTest::newRow("/settings-event-selector") << true << false << "/settings-event-selector" << text << "EventSelectorPage.qml"
-                                                  << "/settings-event-selector" << false << "fade";
+                                                  << "/settings-event-selector" << false << T::Fade;
         QTest::newRow("/settings-event-selector without") << true << false << "/settings-event-selector" << none << "ErrorPage.qml" << "/error"
-                                                          << false << "fade";
+                                                          << false << T::Fade;
         QTest::newRow("/account-selector") << true << false << "/account-selector" << text << "AccountSelectorPage.qml" << "/account-selector"
-                                           << false << "fade";
+                                           << false << T::Fade;
         QTest::newRow("/silent-print-settings") << true << false << "/silent-print-settings" << none << "SilentPrintSettingsPage.qml"
-                                                << "/silent-print-settings" << false << "fade";
-        QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "KioskPage.qml" << "/kiosk" << false << "fade";
-        QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "NfcWriterPage.qml" << "/nfc-writer" << false << "fade";
+                                                << "/silent-print-settings" << false << T::Fade;
+        QTest::newRow("/kiosk") << true << false << "/kiosk" << none << "KioskPage.qml" << "/kiosk" << false << T::Fade;
+        QTest::newRow("/nfc-writer") << true << false << "/nfc-writer" << none << "NfcWriterPage.qml" << "/nfc-writer" << false << T::Fade;
         QTest::newRow("/brother-config") << true << false << "/brother-config" << none << "BrotherConfigPage.qml" << "/brother-config"
-                                         << false << "fade";
-        QTest::newRow("unknown") << true << false << "/nowhere" << none << "ErrorPage.qml" << "/error" << false << "fade";
-        QTest::newRow("kiosk mark: / records /kiosk") << true << true << "/" << none << "CheckInPage.qml" << "/kiosk" << true << "fade";
+                                         << false << T::Fade;
+        QTest::newRow("unknown") << true << false << "/nowhere" << none << "ErrorPage.qml" << "/error" << false << T::Fade;
+        QTest::newRow("kiosk mark: / records /kiosk") << true << true << "/" << none << "CheckInPage.qml" << "/kiosk" << true << T::Fade;
         QTest::newRow("kiosk mark: unknown records /kiosk") << true << true << "/nowhere" << none << "ErrorPage.qml" << "/kiosk" << false
-                                                            << "fade";
-        QTest::newRow("kiosk mark: /login still logs in") << true << true << "/login" << none << "LoginPage.qml" << "/login" << false << "fade";
-        QTest::newRow("kiosk mark, signed out") << false << true << "/kiosk" << none << "LoginPage.qml" << "/login" << false << "fade";
+                                                            << T::Fade;
+        QTest::newRow("kiosk mark: /login still logs in") << true << true << "/login" << none << "LoginPage.qml" << "/login" << false << T::Fade;
+        QTest::newRow("kiosk mark, signed out") << false << true << "/kiosk" << none << "LoginPage.qml" << "/login" << false << T::Fade;
     }
     void routeTable()
     {
@@ -124,29 +127,35 @@ private Q_SLOTS:
         QFETCH(QVariant, argument);
         Station station(signedIn, kiosk);
         QTRY_VERIFY(station.ready());
-        QCOMPARE(station.router->signedIn(), signedIn);
+        QCOMPARE(station.router->status(), signedIn ? Status::SignedIn : Status::SignedOut);
         QCOMPARE(station.router->kioskMark(), kiosk);
 
-        const QVariantMap d = station.router->generateRoute(route, argument);
-        QTEST(d.value(QStringLiteral("page")).toString().section(QLatin1Char('/'), -1), "page");
+        const RouteDecision d = station.router->generateRoute(route, argument);
+        QTEST(d.page.toString().section(QLatin1Char('/'), -1), "page");
         QTEST(current(), "currentRoute");
-        QTEST(d.value(QStringLiteral("navbar")).toBool(), "navbar");
-        QTEST(d.value(QStringLiteral("transition")).toString(), "transition");
-        if (d.value(QStringLiteral("navbar")).toBool() && argument.isValid())
-            QCOMPARE(d.value(QStringLiteral("properties")).toMap().value(QStringLiteral("argument")), argument);
+        QTEST(d.navbar, "navbar");
+        QTEST(d.transition, "transition");
+        if (d.navbar && argument.isValid())
+            QCOMPARE(d.properties.value(QStringLiteral("argument")), argument);
+        // Each event selector route makes its own choice.
+        if (d.page.fileName() == u"EventSelectorPage.qml") {
+            const auto selector = route == u"/search-event-selector" ? CustomAuthRouterState::EventSelector::Search
+                                                                     : CustomAuthRouterState::EventSelector::Settings;
+            QCOMPARE(d.properties.value(QStringLiteral("selector")).toInt(), int(selector));
+        }
     }
 
     void startsAtSlashAndFollowsSignInEvents()
     {
         Station station(false);
-        QVERIFY(!station.router->statusKnown());
+        QCOMPARE(station.router->status(), Status::Unknown);
         QTRY_VERIFY(station.ready());
         QCOMPARE(station.history, QStringList{QStringLiteral("/login")});
 
         // Signed in meanwhile: the event sends the station through the spinner to a new history.
         storeToken(true);
         getIt<AuthService>().triggerAuthEvent(true);
-        QTRY_VERIFY(!station.router->statusKnown());
+        QTRY_COMPARE(station.router->status(), Status::Unknown);
         QTRY_VERIFY(station.ready());
         QCOMPARE(station.history, QStringList{QStringLiteral("/")});
         QCOMPARE(station.pages.last(), QStringLiteral("CheckInPage.qml"));
@@ -156,7 +165,7 @@ private Q_SLOTS:
         getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings"));
         QCOMPARE(station.history.size(), 3);
         getIt<AuthService>().triggerAuthEvent(false);
-        QTRY_VERIFY(!station.router->statusKnown());
+        QTRY_COMPARE(station.router->status(), Status::Unknown);
         QTRY_VERIFY(station.ready());
         QCOMPARE(station.history, QStringList{QStringLiteral("/login")});
         QVERIFY(!station.router->canPop());
@@ -281,12 +290,12 @@ private Q_SLOTS:
         Station station(true);
         QTRY_VERIFY(station.ready());
         getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings-event-selector"), QString());
-        station.router->eventSelected(QStringLiteral("settings"), QStringLiteral("e-7"), QStringLiteral("Gala"));
+        station.router->eventSelected(CustomAuthRouterState::EventSelector::Settings, QStringLiteral("e-7"), QStringLiteral("Gala"));
         QCOMPARE(station.history, QStringList{QStringLiteral("/")});
         QCOMPARE(env().store().getString(QStringLiteral("client_card_guest_attribution_event_id")), QStringLiteral("e-7"));
         // No id: both cleared, also in the store.
         getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings-event-selector"), QStringLiteral("e-7"));
-        station.router->eventSelected(QStringLiteral("settings"), QString(), QStringLiteral("Gala"));
+        station.router->eventSelected(CustomAuthRouterState::EventSelector::Settings, QString(), QStringLiteral("Gala"));
         QCOMPARE(env().store().getString(QStringLiteral("scanner_guest_attribution_event_name")), QString());
     }
 

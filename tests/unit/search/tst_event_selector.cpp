@@ -162,7 +162,7 @@ private Q_SLOTS:
                            + R"(,{"id":"ev-4","displayName":"Vorpremiere","status":"OK","visibility":"OFFLINE"})"
                            + R"(,{"id":"ev-5","status":"OK","useDate":false})");
         EventSelectorPageState page;
-        page.setSelector(QStringLiteral("search"));
+        page.setSelector(CustomAuthRouterState::EventSelector::Search);
         page.setCurrentEventId(QStringLiteral("ev-2"));
         QVERIFY(page.emptyShown());
         QCOMPARE(page.emptyText(), QStringLiteral("FORMS.LOADING"));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         World world;
         world.answerEvents(R"({"id":"ev-4","status":"CANCELLED"})");
         EventSelectorPageState settings;
-        settings.setSelector(QStringLiteral("settings"));
+        settings.setSelector(CustomAuthRouterState::EventSelector::Settings);
         waitTask(settings.loadEvents());
         QVERIFY(decodeJsonBody(*world.env.http().requests.last().body)["onlyAccountCheckin"] == Json(true));
         QVERIFY(settings.emptyShown());
@@ -206,7 +206,7 @@ private Q_SLOTS:
         // A failed load keeps "loading" up.
         world.env.http().failWith(QStringLiteral("unreachable"));
         EventSelectorPageState failed;
-        failed.setSelector(QStringLiteral("search"));
+        failed.setSelector(CustomAuthRouterState::EventSelector::Search);
         waitTask(failed.loadEvents());
         QVERIFY(!failed.loaded());
         QVERIFY(failed.emptyShown());
@@ -224,20 +224,21 @@ private Q_SLOTS:
     // and in the stored settings. "No event" and an event without id clear the choice.
     void selectionStores_data()
     {
-        QTest::addColumn<QString>("selector");
+        QTest::addColumn<CustomAuthRouterState::EventSelector>("selector");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
-        QTest::newRow("search: an event") << "search" << 0 << "ev-1" << "Sommergala";
-        QTest::newRow("search: no event") << "search" << -1 << "" << "";
-        QTest::newRow("search: event without id") << "search" << 1 << "" << "";
-        QTest::newRow("settings: an event") << "settings" << 0 << "ev-1" << "Sommergala";
-        QTest::newRow("settings: no event") << "settings" << -1 << "" << "";
-        QTest::newRow("settings: event without id") << "settings" << 1 << "" << "";
+        using S = CustomAuthRouterState::EventSelector;
+        QTest::newRow("search: an event") << S::Search << 0 << "ev-1" << "Sommergala";
+        QTest::newRow("search: no event") << S::Search << -1 << "" << "";
+        QTest::newRow("search: event without id") << S::Search << 1 << "" << "";
+        QTest::newRow("settings: an event") << S::Settings << 0 << "ev-1" << "Sommergala";
+        QTest::newRow("settings: no event") << S::Settings << -1 << "" << "";
+        QTest::newRow("settings: event without id") << S::Settings << 1 << "" << "";
     }
     void selectionStores()
     {
-        QFETCH(QString, selector);
+        QFETCH(CustomAuthRouterState::EventSelector, selector);
         QFETCH(int, position);
         QFETCH(QString, id);
         QFETCH(QString, name);
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(back.size(), 1);
         QVERIFY(logText().contains(QStringLiteral("[EventSelectorPage]: selectEvent(): ") + (id.isEmpty() ? QStringLiteral("null") : id)));
 
-        if (selector == u"search") {
+        if (selector == CustomAuthRouterState::EventSelector::Search) {
             QCOMPARE(getIt<SearchModel>().eventId(), id);
             QCOMPARE(getIt<SearchModel>().eventName(), name);
             QCOMPARE(getIt<ClientCardModel>().eventId(), QStringLiteral("old"));

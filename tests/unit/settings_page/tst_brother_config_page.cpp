@@ -3,6 +3,7 @@
 #include "memory_key_value_store.h"
 #include "modules/printing/label_test_document.h"
 #include "pages/brother_config_page.h"
+#include "qml_window.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/brother_settings_service.h"
 #include "states/brother_model.h"
@@ -213,6 +214,34 @@ private Q_SLOTS:
         QCOMPARE(page.modelValue(), QStringLiteral("QL_1110NWB"));
         QCOMPARE(page.labelValue(), QStringLiteral("14"));
         QTRY_VERIFY(storedText().contains(QStringLiteral("\"model\":\"QL-1110NWB\",\"connectionTyp\":\"NET\",\"printerAddress\":\"10.9.8.7\"")));
+    }
+
+    // The screen lists what the search found, each printer a row that picks it when tapped.
+    void foundPrintersOnTheScreen()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        driver().netFound = {{QStringLiteral("QL-1110NWB"), QStringLiteral("K1"), QStringLiteral("10.9.8.7"), QString(), QStringLiteral("BRW01"), QString()}};
+        QmlWindow window("import QtQuick\n"
+                         "import QuorvelCheckin\n"
+                         "Window { width: 480; height: 900; visible: true\n"
+                         "    BrotherConfigPage { anchors.fill: parent }\n"
+                         "}\n");
+        QVERIFY(window.window);
+        auto *state = window.window->findChild<BrotherConfigPageState *>();
+        QVERIFY(state);
+        QTRY_COMPARE(state->mode(), BrotherConfigPageState::Mode::Ready);
+        window.click(window.findDeep("searchButton"));
+        QTRY_VERIFY(window.findDeep("foundPrinter0"));
+        QQuickItem *row = window.findDeep("foundPrinter0");
+        QStringList texts;
+        for (QQuickItem *item : row->findChildren<QQuickItem *>())
+            if (item->metaObject()->indexOfProperty("text") >= 0 && !item->property("text").toString().isEmpty())
+                texts.append(item->property("text").toString());
+        QVERIFY(texts.contains(QStringLiteral("QL-1110NWB")));
+        QVERIFY(texts.contains(QStringLiteral("10.9.8.7 · BRW01")));
+        window.click(row);
+        QCOMPARE(state->address(), QStringLiteral("10.9.8.7"));
     }
 
     // The test label goes the way of every label print: the settings just chosen, one page the

@@ -52,25 +52,22 @@ private Q_SLOTS:
         env.setupLocator();
         CustomWebViewState web;
         QSignalSpy reloads(&web, &CustomWebViewState::reloadRequested);
-        QVERIFY(web.loading());
-        QVERIFY(!web.error());
+        using Status = CustomWebViewState::Status;
+        QCOMPARE(web.status(), Status::Loading);
         web.loadFinished(false, QStringLiteral("net::ERR_CERT_AUTHORITY_INVALID"));
-        QVERIFY(!web.loading());
-        QVERIFY(web.error());
+        QCOMPARE(web.status(), Status::Failed);
         web.reload();
-        QVERIFY(web.loading());
-        QVERIFY(!web.error());
+        QCOMPARE(web.status(), Status::Loading);
         QCOMPARE(reloads.count(), 1);
         web.loadFinished(true);
-        QVERIFY(!web.loading());
-        QVERIFY(!web.error());
+        QCOMPARE(web.status(), Status::Loaded);
         QVERIFY(!web.backButtonShown());
         web.setCanGoBack(true);
         QVERIFY(web.backButtonShown());
     }
 
     // No web engine here: the page goes to the system's browser with a notice, and the view stays
-    // in its loading state; a reload asks no engine.
+    // in its loading state; a reload asks no engine, and nothing leaves that state.
     void withoutAWebEngine()
     {
         TestEnvironment env;
@@ -80,13 +77,15 @@ private Q_SLOTS:
         web.setAddress(QStringLiteral("https://guests.example/checkin/v-1/guestAppLogin"));
         web.engineFailed(QStringLiteral("module QtWebEngine is not installed"));
         web.engineFailed(QStringLiteral("again"));
-        QVERIFY(web.engineUnavailable());
-        QVERIFY(web.loading());
+        QCOMPARE(web.status(), CustomWebViewState::Status::Unavailable);
         auto &opener = static_cast<RecordingUrlOpener &>(getIt<UrlOpener>());
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(opener.opened.first(), QUrl(web.address()));
         web.reload();
         QCOMPARE(reloads.count(), 0);
+        // A late word from the engine that was given up on changes nothing.
+        web.loadFinished(false, QStringLiteral("net::ERR_FAILED"));
+        QCOMPARE(web.status(), CustomWebViewState::Status::Unavailable);
     }
 
     // The view as it is wired: a web engine that cannot be loaded (its module missing) sends the
