@@ -3,6 +3,7 @@
 #include "base/exceptions.h"
 #include "di/locator.h"
 #include "platform/url_opener.h"
+#include "services/hardware/check_in_label_printer.h"
 #include "services/hardware/document_printer.h"
 #include "services/hardware/feedback_service.h"
 #include "services/local/domain_service.h"
@@ -11,7 +12,6 @@
 #include "services/quorvel/localization_service.h"
 #include "services/quorvel/name_tag_service.h"
 #include "services/quorvel/ticket_service.h"
-#include "services/settings/scanner_settings_service.h"
 #include "states/router_model.h"
 #include "states/theme_model.h"
 
@@ -38,13 +38,13 @@ GuestDetailsPageState::GuestDetailsPageState(QObject *parent)
     , _nameTags(getIt<NameTagService>())
     , _tickets(getIt<TicketService>())
     , _print(getIt<DocumentPrinter>())
-    , _settings(getIt<ScannerSettingsService>())
     , _domains(getIt<DomainService>())
     , _feedback(getIt<FeedbackService>())
     , _snackbar(getIt<SnackbarService>())
     , _navigation(getIt<NavigationService>())
     , _router(getIt<RouterModel>())
     , _urls(getIt<UrlOpener>())
+    , _labels(new CheckInLabelPrinter(QStringLiteral("GuestDetailsPage"), true, this))
     , _l10n(getIt<LocalizationService>())
     , _theme(getIt<ThemeModel>())
 {
@@ -314,7 +314,7 @@ QCoro::Task<void> GuestDetailsPageState::onSuccess(QString labelPath)
     log(QStringLiteral("onSuccess(): ") + labelPath);
     _router.setDetailActionExecuted(true);
     _feedback.playSuccess();
-    startDetached(QStringLiteral("autoPrint"), autoPrint(labelPath));
+    startDetached(QStringLiteral("autoPrint"), _labels->autoPrint(labelPath));
     startDetached(QStringLiteral("loadGuestList"), loadGuestList());
     _snackbar.showSnackBar(translate(QStringLiteral("FORMS.ACTION_SUCCESS")), false, true);
     co_return;
@@ -327,20 +327,6 @@ QCoro::Task<void> GuestDetailsPageState::onFailure(QString text)
     startDetached(QStringLiteral("loadGuestList"), loadGuestList());
     _snackbar.showSnackBar(text, true);
     co_return;
-}
-
-QCoro::Task<void> GuestDetailsPageState::autoPrint(QString labelPath)
-{
-    QPointer<GuestDetailsPageState> self(this);
-    const ScannerSettings settings = co_await _settings.getScannerSettings();
-    if (!self || settings.checkinPrintMode != CheckinPrintMode::autoPrintLabel || labelPath.isEmpty())
-        co_return;
-    const QString domain = co_await _domains.getDomain();
-    if (!self)
-        co_return;
-    const QString url = domain + labelPath;
-    log(QStringLiteral("printNameBadge(): printing path: ") + url);
-    startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, true));
 }
 
 QCoro::Task<void> GuestDetailsPageState::printDocument(QString operation, QCoro::Task<QString> address)

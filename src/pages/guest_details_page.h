@@ -21,7 +21,7 @@ class LocalizationService;
 class NameTagService;
 class NavigationService;
 class RouterModel;
-class ScannerSettingsService;
+class CheckInLabelPrinter;
 class SnackbarService;
 class ThemeModel;
 class TicketService;
@@ -100,7 +100,6 @@ public:
     Q_INVOKABLE void onAgreementsCanceled();
     QCoro::Task<void> onSuccess(QString labelPath);
     QCoro::Task<void> onFailure(QString text);
-    QCoro::Task<void> autoPrint(QString labelPath);
     QCoro::Task<void> onPrintAllNameTagsPressed();
     QCoro::Task<void> onPrintFullTicketsPressed();
     QCoro::Task<void> onPrintNameTagPressed(int index);
@@ -151,13 +150,14 @@ private:
     NameTagService &_nameTags;
     TicketService &_tickets;
     DocumentPrinter &_print;
-    ScannerSettingsService &_settings;
     DomainService &_domains;
     FeedbackService &_feedback;
     SnackbarService &_snackbar;
     NavigationService &_navigation;
     RouterModel &_router;
     UrlOpener &_urls;
+    // The label after a check-in here, as on the door; addresses from the details need the sign-in.
+    CheckInLabelPrinter *_labels;
     LocalizationService &_l10n;
     ThemeModel &_theme;
 
