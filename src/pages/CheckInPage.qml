@@ -38,7 +38,7 @@ Page {
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 48, 560)
-        screenActive: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
+        page: page
         readyRoute: "/"
     }
 

@@ -45,7 +45,7 @@ Page {
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 160, 560)
-        screenActive: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
+        page: page
         suspended: unlockSheet.visible
         readyRoute: "/kiosk"
     }

@@ -68,7 +68,7 @@ Page {
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 160, 560)
-        screenActive: page.visible && (page.StackView.view === null || page.StackView.status === StackView.Active)
+        page: page
         // Readable over the camera image too.
         fillColor: camera.visible ? Theme.palette.background : "transparent"
     }

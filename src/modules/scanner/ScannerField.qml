@@ -12,8 +12,11 @@ SexyTextField {
 
     // The screen's state class.
     required property ScannerInputState input
-    // The screen is the one on view: only then are scanner keys routed to the field.
-    property bool screenActive: true
+    // The page the field stands on: scanner keys are routed to the field only while that page is
+    // the one on view. (The field's own bindings may run before the page's values arrive.)
+    required property Item page
+    readonly property bool screenActive: page !== null && page.visible
+                                         && (page.StackView.view === null || page.StackView.status === StackView.Active)
     // A sheet or keypad holds the keyboard (the kiosk's PIN): the field neither takes the focus
     // nor gets routed keys, so its digits never become a code.
     property bool suspended: false
@@ -56,7 +59,6 @@ SexyTextField {
         objectName: "keyRouter"
         field: root.field
         active: root.screenActive && root.visible && !root.suspended
-        // The field's own bindings may run before the page's `input` arrives.
         submitWithoutEnter: root.input !== null && root.input.submitWithoutEnter
         onScanned: function(text) { root.input.onScanRouted(text) }
         onBurstWithoutEnter: function(text) { root.input.onBurstRouted(text) }
