@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // One code the camera found in a frame: its text and the symbology's name ("QRCode", ...).
@@ -25,20 +26,12 @@ struct CameraDetection
 {
     Q_GADGET
     QML_VALUE_TYPE(cameraDetection)
-    Q_PROPERTY(bool empty READ isEmpty CONSTANT)
 public:
     QList<CameraCode> codes;
 
     bool isEmpty() const { return codes.isEmpty(); }
     // The text a screen acts on: the first code's, empty when the frame had none.
     QString firstValue() const { return codes.isEmpty() ? QString() : codes.first().displayValue; }
-    QStringList values() const
-    {
-        QStringList all;
-        for (const CameraCode &code : codes)
-            all.append(code.displayValue);
-        return all;
-    }
     static CameraDetection of(const QStringList &values)
     {
         CameraDetection detection;

@@ -13,7 +13,10 @@
 namespace {
 QStringList displayValues(const CameraDetection &detection)
 {
-    return detection.values();
+    QStringList values;
+    for (const CameraCode &code : detection.codes)
+        values.append(code.displayValue);
+    return values;
 }
 
 // What a signal spy heard as its first argument.
