@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/settings/check_in_settings_enums.h"
+#include "modules/layout/variant_list.h"
 
 #include <QList>
 #include <QMetaType>
@@ -37,8 +38,5 @@ QList<SelectItem> selectItemsOf(const QList<E> &values, const std::function<QStr
 
 inline QVariantList selectItemsForView(const QList<SelectItem> &items)
 {
-    QVariantList list;
-    for (const SelectItem &item : items)
-        list.append(QVariant::fromValue(item));
-    return list;
+    return variantListOf(items);
 }

@@ -1,17 +1,10 @@
 #include "guest_person_view.h"
 
+#include "modules/layout/variant_list.h"
+
 #include <QDateTime>
 
 namespace {
-QVariantList variants(const auto &items)
-{
-    QVariantList list;
-    list.reserve(items.size());
-    for (const auto &item : items)
-        list.append(QVariant::fromValue(item));
-    return list;
-}
-
 QString orText(const QString &value, const QString &fallback)
 {
     return value.isEmpty() ? fallback : value;
@@ -89,17 +82,17 @@ GuestPersonView GuestPersonView::build(const GuestListElement &person, int index
 
 QVariantList GuestPersonView::tagsForView() const
 {
-    return variants(tags);
+    return variantListOf(tags);
 }
 
 QVariantList GuestPersonView::allTagsForView() const
 {
-    return variants(allTags);
+    return variantListOf(allTags);
 }
 
 QVariantList GuestPersonView::historyForView() const
 {
-    return variants(history);
+    return variantListOf(history);
 }
 
 CheckinButtonRowView CheckinButtonRowView::build(bool canCheckInSelection, bool canCheckOutSelection,

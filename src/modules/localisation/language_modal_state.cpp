@@ -1,6 +1,7 @@
 #include "language_modal_state.h"
 
 #include "di/locator.h"
+#include "modules/layout/variant_list.h"
 #include "services/local/navigation_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
@@ -35,10 +36,7 @@ QList<LanguageButtonView> LanguageModalState::buttons() const
 
 QVariantList LanguageModalState::buttonsForView() const
 {
-    QVariantList list;
-    for (const LanguageButtonView &button : buttons())
-        list.append(QVariant::fromValue(button));
-    return list;
+    return variantListOf(buttons());
 }
 
 void LanguageModalState::onPressed(const QString &code)

@@ -1,5 +1,7 @@
 #include "scan_result_view.h"
 
+#include "modules/layout/variant_list.h"
+
 #include <algorithm>
 
 namespace {
@@ -169,8 +171,5 @@ ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, co
 
 QVariantList ScanResultView::tagsForView() const
 {
-    QVariantList list;
-    for (const TicketTagView &tag : tags)
-        list.append(QVariant::fromValue(tag));
-    return list;
+    return variantListOf(tags);
 }
