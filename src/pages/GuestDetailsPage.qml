@@ -184,7 +184,9 @@ Page {
             objectName: "personDetails"
             width: parent.width
             maximumHeight: page.height - 80
-            person: details.person(personSheet.index)
+            // Read again whenever the party is reloaded: the same position holds a fresh record
+            // (its history, tickets and seat), which a call alone would never notice.
+            person: { details.status; return details.person(personSheet.index) }
             onNameTagRequested: details.printNameTag(personSheet.index)
             onTicketRequested: details.printTicket(personSheet.index)
         }

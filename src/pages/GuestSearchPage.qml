@@ -65,6 +65,7 @@ Page {
                 width: parent.width - 32
                 label: L10n.tr("SEARCH.SEARCH_FIELD", L10n.revision)
                 text: search.fieldText
+                drawnText: search.searchedText
                 onTextChanged: if (search.fieldText !== text) search.fieldText = text
                 submitAction: function(text) { search.submit(text) }
                 resetAction: function() { search.reset() }

@@ -14,7 +14,6 @@ Page {
 
     MenuPageState {
         id: menu
-        onRebuildRequested: QuorvelScanner.renewGlobalKey()
         onLanguageSheetRequested: function(codes) {
             languageSheet.languageCodes = codes
             languageSheet.open()
@@ -114,7 +113,7 @@ Page {
 
                 CustomSelect {
                     objectName: "notificationSelect"
-                    visible: menu.notificationMode.length > 0
+                    visible: menu.notificationLoaded
                     Layout.fillWidth: true
                     title: L10n.tr("SETTINGS.NOTIFICATION_MODE_HEADER", L10n.revision)
                     infoText: L10n.tr("SETTINGS.NOTIFICATION_MODE_INFO", L10n.revision)
@@ -122,14 +121,8 @@ Page {
                     selectedValue: menu.notificationMode
                     onChange: function(value) { menu.onNotificationSelectChanged(value) }
                 }
-                CustomSelect {
-                    objectName: "themeSelect"
+                ThemeSelectorButton {
                     Layout.fillWidth: true
-                    title: L10n.tr("SETTINGS.BRIGHTNESS.HEADER", L10n.revision)
-                    infoText: L10n.tr("SETTINGS.BRIGHTNESS.INFO", L10n.revision)
-                    items: menu.themeItems
-                    selectedValue: menu.themeMode
-                    onChange: function(value) { menu.onThemeModeSelectChanged(value) }
                 }
                 AccountSelectorButton {
                     Layout.fillWidth: true

@@ -58,7 +58,8 @@ QVariantList AccountSelectorPageState::rows() const
         row.index = int(i);
         row.title = account.agency.displayName.isEmpty() ? _l10n.translate(QStringLiteral("ACCOUNT.NO_NAME")) : account.agency.displayName;
         row.subtitle = account.agency.internalName;
-        row.chosen = account.id == _currentAccountId;
+        // An account without an id cannot be told apart from "none chosen".
+        row.chosen = !account.id.isEmpty() && account.id == _currentAccountId;
         list.append(QVariant::fromValue(row));
     }
     return list;

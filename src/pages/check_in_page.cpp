@@ -1,5 +1,6 @@
 #include "check_in_page.h"
 
+#include "base/owned_pause.h"
 #include "di/locator.h"
 #include "services/hardware/check_in_label_printer.h"
 #include "services/local/navigation_service.h"
@@ -47,12 +48,11 @@ QCoro::Task<void> CheckInPageState::cardShown(ScannerOverlay::Kind kind, quint64
 {
     if (kind != ScannerOverlay::Kind::Success)
         co_return;
-    QPointer<CheckInPageState> self(this);
     _greenCard = card;
     refreshView();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(successGreenMs));
     // A newer success keeps its own full green time.
-    if (self && _greenCard == card) {
+    const bool elapsed = co_await pauseFor(this, std::chrono::milliseconds(successGreenMs));
+    if (elapsed && _greenCard == card) {
         _greenCard.reset();
         refreshView();
     }

@@ -276,8 +276,13 @@ QCoro::Task<void> GuestDetailsPageState::runAction(QString operation, Request ac
         failed = true;
         failure = exceptionText(e);
     }
-    if (!self)
+    if (!self) {
+        // Staff left at once: the sound, the notice and the reload go with the page, the badge
+        // of a check-in the server made does not.
+        if (!failed)
+            co_await CheckInLabelPrinter::autoPrintAfterScreen(QStringLiteral("GuestDetailsPage"), true, std::move(labelPath));
         co_return;
+    }
     if (failed) {
         log(operation + QStringLiteral("(): failed"));
         co_await onFailure(failure);

@@ -31,6 +31,7 @@ GuestSearchPageState::GuestSearchPageState(QObject *parent)
     // runs the search, so choosing an event searches once.
     connect(&_search, &SearchModel::eventIdChanged, this, &GuestSearchPageState::onSelectionChanged);
     connect(&_search, &SearchModel::searchTextChanged, this, &GuestSearchPageState::onSelectionChanged);
+    connect(&_search, &SearchModel::searchTextChanged, this, &GuestSearchPageState::searchedTextChanged);
     connect(&_theme, &ThemeModel::configChanged, this, &GuestSearchPageState::refreshContext);
     connect(&_l10n, &LocalizationService::tableChanged, this, [this] {
         refreshContext();
@@ -47,6 +48,11 @@ GuestSearchPageState::~GuestSearchPageState()
 QString GuestSearchPageState::translate(const QString &key) const
 {
     return _l10n.translate(key);
+}
+
+QString GuestSearchPageState::searchedText() const
+{
+    return _search.searchText();
 }
 
 void GuestSearchPageState::setFieldText(const QString &text)

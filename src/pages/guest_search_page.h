@@ -29,6 +29,9 @@ class GuestSearchPageState : public QObject, private Loggable
     Q_PROPERTY(GuestSearchListModel *results READ results CONSTANT)
     // The search field's text; set to the submitted text whenever the search selection changes.
     Q_PROPERTY(QString fieldText READ fieldText WRITE setFieldText NOTIFY fieldTextChanged)
+    // The text of the search on view (the search model's): the bar's button clears it when there
+    // is one, else searches what is typed.
+    Q_PROPERTY(QString searchedText READ searchedText NOTIFY searchedTextChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY resultListChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
 public:
@@ -37,6 +40,7 @@ public:
 
     GuestSearchListModel *results() { return &_results; }
     QString fieldText() const { return _fieldText; }
+    QString searchedText() const;
     void setFieldText(const QString &text);
     bool empty() const { return _results.rowCount() == 0; }
     // "SEARCH.NO_GUEST_FOUND" with an event chosen, else "SEARCH.NO_EVENT_SELECTED".
@@ -54,6 +58,7 @@ public:
 
 Q_SIGNALS:
     void fieldTextChanged();
+    void searchedTextChanged();
     void resultListChanged();
     void emptyTextChanged();
 

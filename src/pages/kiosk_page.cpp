@@ -1,6 +1,7 @@
 #include "kiosk_page.h"
 
 #include "base/log_text.h"
+#include "base/owned_pause.h"
 #include "di/locator.h"
 #include "modules/kiosk/kiosk_lock_state.h"
 #include "modules/kiosk/numeric_keypad_state.h"
@@ -62,10 +63,9 @@ QCoro::Task<void> KioskPageState::cardShown(ScannerOverlay::Kind kind, quint64 s
 {
     if (kind != ScannerOverlay::Kind::Success && kind != ScannerOverlay::Kind::Failure)
         co_return;
-    QPointer<KioskPageState> self(this);
     const QString op = kind == ScannerOverlay::Kind::Success ? QStringLiteral("showSuccess") : QStringLiteral("showFailure");
-    co_await QCoro::sleepFor(kind == ScannerOverlay::Kind::Success ? _successReturn : _failureReturn);
-    if (!self)
+    const bool elapsed = co_await pauseFor(this, kind == ScannerOverlay::Kind::Success ? _successReturn : _failureReturn);
+    if (!elapsed)
         co_return;
     if (shown != card()) {
         log(op + QStringLiteral("(): a newer card is up and closes by its own timer"));

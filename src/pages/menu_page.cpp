@@ -14,7 +14,6 @@
 #include "services/quorvel/auth_service.h"
 #include "services/quorvel/localization_service.h"
 #include "services/settings/scanner_settings_service.h"
-#include "states/theme_model.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -31,13 +30,11 @@ MenuPageState::MenuPageState(QObject *parent)
     , _domains(getIt<DomainService>())
     , _urls(getIt<UrlOpener>())
     , _push(getIt<FirebaseService>())
-    , _theme(getIt<ThemeModel>())
     , _auth(getIt<AuthService>())
     , _l10n(getIt<LocalizationService>())
     , _snackbar(getIt<SnackbarService>())
     , _nfc(getIt<NfcService>())
     , _nfcFacility(getIt<NfcFacility>())
-    , _themeMode(_theme.themeMode())
 {
     initDropDowns();
     connect(&_l10n, &LocalizationService::tableChanged, this, &MenuPageState::initDropDowns);
@@ -60,31 +57,17 @@ void MenuPageState::initDropDowns()
     Q_EMIT textsChanged();
 }
 
-QVariantList MenuPageState::themeItems() const
-{
-    const QList<SelectItem> items{{QStringLiteral("system"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.SYSTEM"))},
-                                  {QStringLiteral("light"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.BRIGHT"))},
-                                  {QStringLiteral("dark"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.DARK"))}};
-    return selectItemsForView(items);
-}
-
 QCoro::Task<void> MenuPageState::loadSelectedOptions()
 {
     QPointer<MenuPageState> self(this);
     log(QStringLiteral("loadSelectedOptions()"));
-    ScannerSettings settings;
-    try {
-        settings = co_await _settings.getScannerSettings();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        // A damaged value elsewhere in the settings must not hide the switch for good.
-        logError(QStringLiteral("loadSelectedOptions(): Ex: ") + exceptionText(e));
-        settings = ScannerSettings::defaults();
-    }
+    // The switch's own field only: a damaged value elsewhere does not hide it, and a damaged
+    // value of its own shows neither side.
+    const ScannerSettingsService::StoredTexts stored = co_await _settings.getStoredTexts();
     if (!self)
         co_return;
-    _notificationMode = enumStoredText(settings.notificationMode);
+    _notificationMode = stored.texts.value(ScannerSettings::storedKeys().indexOf(ScannerSettings::keyOf(&ScannerSettings::notificationMode)));
+    _notificationLoaded = true;
     Q_EMIT notificationModeChanged();
 }
 
@@ -113,21 +96,8 @@ void MenuPageState::onNotificationSelectChanged(const QString &value)
 QCoro::Task<void> MenuPageState::saveCurrentScannerSettings(NotificationMode mode)
 {
     log(QStringLiteral("saveCurrentScannerSettings()"));
-    ScannerSettingsService &service = _settings;
-    ScannerSettings settings = co_await service.getScannerSettings();
-    settings.notificationMode = mode;
-    co_await service.setScannerSettings(settings);
-}
-
-void MenuPageState::onThemeModeSelectChanged(const QString &value)
-{
-    log(QStringLiteral("onThemeModeSelectChanged(): theme: ") + value);
-    _themeMode = value;
-    Q_EMIT themeModeChanged();
-    if (value != u"system" && value != u"light" && value != u"dark")
-        return;
-    _theme.setThemeMode(value);
-    Q_EMIT rebuildRequested();
+    // This field alone: the settings page's fields stay as stored, damaged ones included.
+    co_await _settings.setStoredText(ScannerSettings::keyOf(&ScannerSettings::notificationMode), enumStoredText(mode));
 }
 
 QString MenuPageState::websiteAddress(const QString &pathAndQuery)

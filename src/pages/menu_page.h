@@ -18,7 +18,6 @@ class NfcFacility;
 class NfcService;
 class ScannerSettingsService;
 class SnackbarService;
-class ThemeModel;
 class UrlOpener;
 
 // Everything around the door: settings, the server's web app, the client card writer (while a
@@ -30,9 +29,10 @@ class MenuPageState : public QObject, private Loggable
     QML_ELEMENT
     // The stored notification mode ("NotificationMode.enabled"); empty until loaded.
     Q_PROPERTY(QString notificationMode READ notificationMode NOTIFY notificationModeChanged)
+    // The switch's stored value has been read (it may be damaged: then the mode is empty and
+    // the switch shows neither side until one is chosen).
+    Q_PROPERTY(bool notificationLoaded READ notificationLoaded NOTIFY notificationModeChanged)
     Q_PROPERTY(QVariantList notificationItems READ notificationItems NOTIFY textsChanged)
-    Q_PROPERTY(QString themeMode READ themeMode NOTIFY themeModeChanged)
-    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY textsChanged)
     // Whether the card writer's row is offered: only while a card reader can be used.
     Q_PROPERTY(bool nfcAvailable READ nfcAvailable NOTIFY nfcAvailableChanged)
 public:
@@ -40,9 +40,8 @@ public:
     ~MenuPageState() override;
 
     QString notificationMode() const { return _notificationMode; }
+    bool notificationLoaded() const { return _notificationLoaded; }
     QVariantList notificationItems() const { return selectItemsForView(_notificationItems); }
-    QString themeMode() const { return _themeMode; }
-    QVariantList themeItems() const;
     bool nfcAvailable() const { return _nfcAvailable; }
 
     QCoro::Task<void> loadSelectedOptions();
@@ -61,17 +60,13 @@ public:
     Q_INVOKABLE void onPrivacyPressed();
     Q_INVOKABLE void onNfcWriterPressed();
     Q_INVOKABLE void onNotificationSelectChanged(const QString &value);
-    Q_INVOKABLE void onThemeModeSelectChanged(const QString &value);
     Q_INVOKABLE void openLanguages();
     Q_INVOKABLE void onLogoutPressed();
 
 Q_SIGNALS:
     void notificationModeChanged();
-    void themeModeChanged();
     void textsChanged();
     void nfcAvailableChanged();
-    // To the view: build the whole application afresh with the new palette.
-    void rebuildRequested();
     // To the view: open the language chooser with these codes.
     void languageSheetRequested(const QStringList &languageCodes);
 
@@ -85,7 +80,6 @@ private:
     DomainService &_domains;
     UrlOpener &_urls;
     FirebaseService &_push;
-    ThemeModel &_theme;
     AuthService &_auth;
     LocalizationService &_l10n;
     SnackbarService &_snackbar;
@@ -93,7 +87,7 @@ private:
     NfcFacility &_nfcFacility;
 
     QString _notificationMode;
-    QString _themeMode;
+    bool _notificationLoaded = false;
     QList<SelectItem> _notificationItems;
     bool _nfcAvailable = false;
     // Counts the availability questions: only the latest one's answer counts, so a slow answer

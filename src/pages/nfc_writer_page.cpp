@@ -1,6 +1,7 @@
 #include "nfc_writer_page.h"
 
 #include "base/exceptions.h"
+#include "base/owned_pause.h"
 #include "di/locator.h"
 #include "services/hardware/nfc_service.h"
 #include "services/local/navigation_service.h"
@@ -91,9 +92,8 @@ void NfcWriterPageState::onBackPressed()
 
 QCoro::Task<void> NfcWriterPageState::showDefaultAfterPause(quint64 epoch)
 {
-    QPointer<NfcWriterPageState> self(this);
-    co_await QCoro::sleepFor(pause);
-    if (!self)
+    const bool elapsed = co_await pauseFor(this, pause);
+    if (!elapsed)
         co_return;
     // Once shown the camera stays: a reset only takes the panels down.
     setCameraShown(true);

@@ -203,21 +203,17 @@ QCoro::Task<void> SettingsPageState::loadSelectedOptions()
 {
     QPointer<SettingsPageState> self(this);
     log(QStringLiteral("loadSelectedOptions()"));
-    ScannerSettings settings;
-    try {
-        settings = co_await _settings.getScannerSettings();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        // A damaged stored value would leave the page empty for ever; show the defaults instead,
-        // so that choosing a value repairs the settings.
-        logError(QStringLiteral("loadSelectedOptions(): Ex: ") + exceptionText(e));
-        _snackbar.showSnackBar(exceptionText(e), true);
-        settings = ScannerSettings::defaults();
-    }
+    // Field by field: a damaged value shows no choice and is named in a notice; the others show
+    // as stored, and a choice writes only its own field.
+    const ScannerSettingsService::StoredTexts stored = co_await _settings.getStoredTexts();
     if (!self)
         co_return;
-    _texts = settings.storedTexts();
+    if (!stored.damagedKeys.isEmpty()) {
+        const QString damaged = stored.damagedKeys.join(QStringLiteral(", "));
+        logError(QStringLiteral("loadSelectedOptions(): unreadable stored values: ") + damaged);
+        _snackbar.showSnackBar(QStringLiteral("Gespeicherte Einstellung unlesbar: ") + damaged, true);
+    }
+    _texts = stored.texts;
     _loaded = true;
     showSelection();
     Q_EMIT selectionChanged();
@@ -239,32 +235,15 @@ void SettingsPageState::choose(const QString &key, const QString &value)
     _texts[position] = value;
     showSelection();
     Q_EMIT selectionChanged();
-    startDetached(QStringLiteral("saveCurrentScannerSettings"), saveCurrentScannerSettings());
+    startDetached(QStringLiteral("saveCurrentScannerSettings"), saveCurrentScannerSettings(key, value));
 }
 
-QCoro::Task<void> SettingsPageState::saveCurrentScannerSettings()
+QCoro::Task<void> SettingsPageState::saveCurrentScannerSettings(QString key, QString value)
 {
     log(QStringLiteral("saveCurrentScannerSettings()"));
-    // Copied now: a later change must not alter what this save writes.
-    const QStringList shownTexts = _texts;
-    QStringList shownKeys;
-    for (const QList<ShownChoice> *section : {&checkInSection(), &printSection()})
-        for (const ShownChoice &row : *section)
-            shownKeys.append(row.key);
-    ScannerSettingsService &service = _settings;
-    QStringList texts = ScannerSettings::defaults().storedTexts();
-    try {
-        // What this page does not show belongs to other screens (the notification switch lives
-        // on the menu page): it is kept as stored.
-        texts = (co_await service.getScannerSettings()).storedTexts();
-    } catch (const std::exception &e) {
-        logError(QStringLiteral("saveCurrentScannerSettings(): stored settings unreadable, writing all anew: ") + exceptionText(e));
-    }
-    const QStringList keys = ScannerSettings::storedKeys();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (shownKeys.contains(keys[i]))
-            texts[i] = shownTexts[i];
-    co_await service.setScannerSettings(ScannerSettings::fromStoredTexts(texts));
+    // Only the chosen field: the others, the menu's notification switch among them, stay as
+    // stored, and a damaged one is not replaced by a default the user never chose.
+    co_await _settings.setStoredText(std::move(key), std::move(value));
 }
 
 void SettingsPageState::openSilentPrintSettings()

@@ -61,7 +61,7 @@ public:
 
     // The operations; tests await them, the view starts them through the invokables below.
     QCoro::Task<void> loadSelectedOptions();
-    QCoro::Task<void> saveCurrentScannerSettings();
+    QCoro::Task<void> saveCurrentScannerSettings(QString key, QString value);
 
     // A value chosen in the drop-down of the choice stored under `key`: shown at once and stored.
     Q_INVOKABLE void choose(const QString &key, const QString &value);

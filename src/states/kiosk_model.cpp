@@ -25,3 +25,20 @@ void KioskModel::setLocked(bool value)
     _locked = value;
     Q_EMIT lockedChanged();
 }
+
+void KioskModel::setKeypadOpen(QObject *sheet, bool open)
+{
+    if (!sheet || _openKeypads.contains(sheet) == open)
+        return;
+    const bool before = keypadOpen();
+    if (open) {
+        _openKeypads.append(sheet);
+        // A sheet destroyed while open (its window rebuilt) must not hold the keyboard for ever.
+        connect(sheet, &QObject::destroyed, this, [this](QObject *gone) { setKeypadOpen(gone, false); });
+    } else {
+        _openKeypads.removeAll(sheet);
+        disconnect(sheet, &QObject::destroyed, this, nullptr);
+    }
+    if (keypadOpen() != before)
+        Q_EMIT keypadOpenChanged();
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pin_attempts.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,6 +18,9 @@ class KioskModel : public QObject
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY pinChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
+    // A PIN keypad is open (the kiosk's unlock sheet or the window's close keypad): its digits
+    // are a PIN, so no timer, reset or scanner key moves the keyboard to a scanner field.
+    Q_PROPERTY(bool keypadOpen READ keypadOpen NOTIFY keypadOpenChanged)
 public:
     explicit KioskModel(QObject *parent = nullptr);
 
@@ -24,13 +30,21 @@ public:
     void setPin(const QString &value);
     bool locked() const { return _locked; }
     void setLocked(bool value);
+    bool keypadOpen() const { return !_openKeypads.isEmpty(); }
+    // Each keypad's sheet says when it opens and closes; the sheet going counts as closed.
+    Q_INVOKABLE void setKeypadOpen(QObject *sheet, bool open);
+    // Wrong PINs in a row over both kiosk keypads.
+    PinAttempts &pinAttempts() { return _pinAttempts; }
 Q_SIGNALS:
     void enabledChanged();
     void pinChanged();
     void lockedChanged();
+    void keypadOpenChanged();
 
 private:
     bool _enabled = false;
     QString _pin;
     bool _locked = false;
+    QList<QObject *> _openKeypads;
+    PinAttempts _pinAttempts;
 };

@@ -1,18 +1,26 @@
 #include "di/locator.h"
+#include "fake_screen_saver.h"
 #include "modules/kiosk/kiosk_lock_state.h"
+#include "modules/kiosk/kiosk_window_lock_state.h"
+#include "modules/kiosk/numeric_keypad_state.h"
 #include "modules/kiosk/numeric_select_pw_keypad_state.h"
 #include "pages/check_in_page.h"
 #include "pages/kiosk_page.h"
 #include "qml_window.h"
 #include "reference_server.h"
+#include "platform/dbus_wake_lock.h"
+#include "quorvel_scanner.h"
 #include "services/local/domain_service.h"
+#include "services/local/navigation_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/quorvel/check_in_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "states/kiosk_model.h"
+#include "states/theme_model.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
+#include <QDBusConnection>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -49,6 +57,8 @@ class TestE2eKiosk : public QObject
     Q_OBJECT
 private:
     ReferenceServer _server;
+    // The desktop's screen saver on the session bus, asked by the station's real wake lock.
+    std::unique_ptr<FakeScreenSaverService> _screenSaver;
     std::unique_ptr<TestEnvironment> _env;
     std::unique_ptr<StationWindow> _station;
     QQuickWindow *_window = nullptr;
@@ -81,6 +91,11 @@ private Q_SLOTS:
         QVERIFY2(_server.start(), qPrintable(_server.error()));
         _env = std::make_unique<TestEnvironment>(TestEnvironment::Http::Network);
         _env->setupLocator();
+        if (QDBusConnection::sessionBus().isConnected()) {
+            _screenSaver = std::make_unique<FakeScreenSaverService>();
+            if (_screenSaver->registered())
+                Locator::instance().replaceWith<WakeLock>(std::make_unique<DbusWakeLock>());
+        }
         _env->startLogging();
         waitTask(getIt<DomainService>().setDomain(_server.baseUrl()));
         const HttpResponse answer = waitTask(getIt<AuthService>().authenticateWithPw(
@@ -194,6 +209,82 @@ private Q_SLOTS:
         QTRY_COMPARE(_window->visibility(), QWindow::Windowed);
         QCOMPARE(_window->size(), QSize(1024, 900));
         QVERIFY(_window->isVisible());
+    }
+
+    // A day at the kiosk through the real routes, with the desktop's screen saver on the bus:
+    // the settings page, the PIN chosen twice on the hardware keys, the kiosk, a guest's scan, a
+    // request to close the window, the card's timer running out meanwhile, and a PIN typed on the
+    // hardware keys. The digits stay in the keypad (never the scanner field, never the server),
+    // the window stays full screen, and the screen stays on throughout: also back on "/" and
+    // through a rebuild for a new appearance.
+    void aWholeDayAtTheKiosk()
+    {
+        if (!_screenSaver || !_screenSaver->registered())
+            QSKIP("no D-Bus session bus (run under dbus-run-session)");
+        const FakeScreenSaver &desktop = _screenSaver->fake;
+        QTRY_VERIFY(_window->findChild<CheckInPageState *>());
+        QTRY_COMPARE(desktop.active(), 1);
+
+        getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings"));
+        QTRY_VERIFY(item("kioskPinButton") && item("kioskPinButton")->isVisible());
+        QTest::qWait(700);
+        click("kioskPinButton");
+        QTRY_VERIFY(item("choosePinKeypad") && item("choosePinKeypad")->isVisible());
+        QTest::qWait(300);
+        for (int round = 0; round < 2; ++round) {
+            _station->type(QStringLiteral("2468"));
+            QTest::keyClick(_window, Qt::Key_Return);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT((_kiosk = _window->findChild<KioskPageState *>()), 20000);
+        QVERIFY(getIt<KioskModel>().locked());
+        QTRY_COMPARE(_window->visibility(), QWindow::FullScreen);
+        QTRY_COMPARE(desktop.active(), 1);
+        _kiosk->setReturnDelays(800ms, 800ms);
+        QTRY_VERIFY(!getIt<KioskModel>().keypadOpen());
+
+        scan(QStringLiteral("QV-NOBODY-0000"));
+        QTRY_VERIFY_WITH_TIMEOUT(_kiosk->overlay() == ScannerOverlay::Kind::Failure, 20000);
+        QVERIFY(!_window->close());
+        QPointer<QQuickItem> keypad;
+        QTRY_VERIFY((keypad = item("closeKeypad")) && keypad->isVisible());
+        // The card goes back to waiting while the keypad is open.
+        QTRY_VERIFY_WITH_TIMEOUT(_kiosk->overlay() == ScannerOverlay::Kind::Default, 5000);
+        QTest::qWait(200);
+        _station->type(QStringLiteral("9731"));
+        QTest::keyClick(_window, Qt::Key_Return);
+        QTest::qWait(300);
+        // Wrong, so the keypad flashed red: the digits reached it, and nothing else.
+        QVERIFY(logText().contains(QStringLiteral("[NumericKeypad]: onKey(): wrong PIN")));
+        QVERIFY(!logText().contains(QStringLiteral("9731")));
+        QCOMPARE(_kiosk->inputText(), QString());
+        QCOMPARE(item("scannerField")->property("text").toString(), QString());
+        QVERIFY(getIt<KioskModel>().locked());
+        QCOMPARE(_window->visibility(), QWindow::FullScreen);
+        QVERIFY(_window->isVisible());
+        QCOMPARE(desktop.active(), 1);
+        shoot(QStringLiteral("e2e_kiosk_close_keypad_after_card"));
+
+        // Left through the lock and the PIN: the check-in page keeps the screen on.
+        QMetaObject::invokeMethod(_window->findChild<QObject *>(QStringLiteral("closeKeypadSheet")), "close");
+        QTRY_VERIFY(!keypad || !keypad->isVisible());
+        click("lockButton");
+        QTRY_VERIFY(item("unlockKeypad") && item("unlockKeypad")->isVisible());
+        QTest::qWait(300);
+        _station->type(QStringLiteral("2468"));
+        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<CheckInPageState *>(), 20000);
+        QTRY_VERIFY(!_window->findChild<KioskPageState *>());
+        QTRY_COMPARE(_window->visibility(), QWindow::Windowed);
+        QTRY_COMPARE(desktop.active(), 1);
+
+        // A new appearance builds the application afresh: the screen stays on.
+        const int cookiesBefore = int(desktop.inhibited.size());
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("dark"));
+        getIt<QuorvelScanner>().renewGlobalKey();
+        QTest::qWait(500);
+        QTRY_VERIFY(_window->findChild<CheckInPageState *>());
+        QTRY_COMPARE(desktop.active(), 1);
+        QVERIFY(desktop.inhibited.size() >= cookiesBefore);
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
     }
 
     void cleanupTestCase()

@@ -24,3 +24,19 @@ ScannerSettings ScannerSettings::fromStoredTexts(const QStringList &texts)
     });
     return settings;
 }
+
+bool ScannerSettings::readsAs(const QString &key, const QString &text)
+{
+    bool readable = false;
+    forEachScannerSettingsChoice([&](const auto &row, std::size_t) {
+        using Enum = typename std::decay_t<decltype(row)>::Enum;
+        if (key != QLatin1String(row.key))
+            return;
+        try {
+            enumFromStoredText<Enum>(text);
+            readable = true;
+        } catch (const std::exception &) {
+        }
+    });
+    return readable;
+}

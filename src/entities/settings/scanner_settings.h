@@ -46,6 +46,8 @@ struct ScannerSettings
     // point. Throws StationException "No enum value with that name: ..." for a text that names no
     // value of its enumeration.
     static ScannerSettings fromStoredTexts(const QStringList &texts);
+    // Whether `text` names a value of the field stored under `key`.
+    static bool readsAs(const QString &key, const QString &text);
 
     // "ScannerSettings(CheckinMode.checkIn, EscortCheckinMode.explicitGuest, ...)" for log lines.
     QString toString() const { return QStringLiteral("ScannerSettings(%1)").arg(storedTexts().join(QStringLiteral(", "))); }

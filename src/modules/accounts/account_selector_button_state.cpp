@@ -50,12 +50,16 @@ QCoro::Task<void> AccountSelectorButtonState::loadCurrentAccount()
     const std::optional<UserInfo> user = co_await accounts.getCurrentAccount();
     if (!self)
         co_return;
-    _search.setEventId(QString());
-    _search.setEventName(QString());
-    _clientCard.setEventName(QString());
-    _clientCard.setEventId(QString());
     const QString id = user ? user->currentAccount.id : QString();
     const QString name = user ? user->currentAccount.agency.displayName : QString();
+    // Events belong to one account: they go when an account is set, not each time the button is
+    // drawn while the server names none (the client-card event would be lost by looking).
+    if (!id.isEmpty()) {
+        _search.setEventId(QString());
+        _search.setEventName(QString());
+        _clientCard.setEventName(QString());
+        _clientCard.setEventId(QString());
+    }
     _agency.setAccountId(id);
     _agency.setAgencyName(name);
     log(QStringLiteral("saveAgencySettings()"));

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QuorvelCheckin
 
-// A search field with a close button when it holds text, else a magnifier that searches.
+// A search field with a close button while a search is on view, else a magnifier that searches
+// what is typed. `drawnText` is the text of the search on view (the page's); without one, the
+// field's own text decides.
 Rectangle {
     id: root
     property alias text: input.text
@@ -10,6 +12,7 @@ Rectangle {
     property var resetAction
     property var submitAction
     property string label
+    property string drawnText: input.text
 
     color: Theme.palette.background
     implicitHeight: input.implicitHeight + 8
@@ -30,14 +33,14 @@ Rectangle {
     }
 
     ToolButton {
-        objectName: input.text.length > 0 ? "searchClear" : "searchSubmit"
+        objectName: root.drawnText.length > 0 ? "searchClear" : "searchSubmit"
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        contentItem: Icon { name: input.text.length > 0 ? "close" : "search"; size: 24; color: Theme.palette.accentColor }
+        contentItem: Icon { name: root.drawnText.length > 0 ? "close" : "search"; size: 24; color: Theme.palette.accentColor }
         onClicked: {
-            if (input.text.length > 0) {
+            if (root.drawnText.length > 0) {
                 if (typeof root.resetAction === "function") root.resetAction()
             } else if (typeof root.submitAction === "function") {
                 root.submitAction(input.text)

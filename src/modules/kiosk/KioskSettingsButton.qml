@@ -41,6 +41,18 @@ Item {
                 wrapMode: Text.Wrap
             }
 
+            // The print dialogue's "print to file" would let a guest browse the file system.
+            Text {
+                objectName: "kioskPrintNote"
+                Layout.fillWidth: true
+                text: "Im Self Checkin wird ohne Druckdialog auf dem Standarddrucker des Systems gedruckt."
+                textFormat: Text.PlainText
+                color: Theme.palette.textLight
+                font.family: Theme.current.fontFamily
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+
             Item {
                 Layout.fillWidth: true
                 implicitHeight: pinButton.implicitHeight

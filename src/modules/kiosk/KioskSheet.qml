@@ -8,6 +8,9 @@ BottomSheet {
     id: sheet
     draggable: false
     focus: true
+    // While open, nothing else takes the keyboard: the digits are a PIN.
+    onVisibleChanged: KioskModel.setKeypadOpen(sheet, visible)
+    Component.onDestruction: KioskModel.setKeypadOpen(sheet, false)
 
     background: Rectangle {
         color: KioskStyle.sheetColor

@@ -2,7 +2,8 @@ import QtQuick
 import QuorvelCheckin
 
 // Unlocking with the PIN: one "X" per typed digit, never the digits, and the keys. Hardware
-// digits, Backspace and Delete work too; the comparison happens in the keypad's state.
+// digits, Backspace and Delete work too; the comparison happens in the keypad's state. After too
+// many wrong PINs the keys rest for a while, and the time left shows under the display.
 Item {
     id: root
     property NumericKeypadState keypad
@@ -32,6 +33,30 @@ Item {
             font.family: Theme.current.fontFamily
             font.pixelSize: 28
             font.bold: true
+        }
+        // After too many wrong PINs: a lock and the time until the keys work again, in any
+        // language.
+        Row {
+            objectName: "keypadWait"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.keypad !== null && root.keypad.waitSeconds > 0
+            spacing: 8
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "lock"
+                size: 24
+                color: "white"
+            }
+            Text {
+                objectName: "keypadWaitText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.keypad ? root.keypad.waitText : ""
+                textFormat: Text.PlainText
+                color: "white"
+                font.family: Theme.current.fontFamily
+                font.pixelSize: 24
+                font.bold: true
+            }
         }
         KeypadGrid {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -41,8 +41,12 @@ void KioskWindowLockState::setWindow(QQuickWindow *window)
 {
     if (_window == window)
         return;
+    if (_window)
+        disconnect(_window, nullptr, this, nullptr);
     _window = window;
     _saved.reset();
+    if (_window)
+        connect(_window, &QWindow::visibilityChanged, this, &KioskWindowLockState::keepFullScreen);
     Q_EMIT windowChanged();
     follow();
 }
@@ -85,6 +89,21 @@ void KioskWindowLockState::follow()
         Q_EMIT keypadDone();
     }
     Q_EMIT lockedChanged();
+}
+
+void KioskWindowLockState::keepFullScreen(QWindow::Visibility visibility)
+{
+    // The window manager minimised the window or took full screen away (a desktop shortcut, a
+    // monitor change): while the kiosk holds it, the window takes it back. Hidden means closed or
+    // taken down, which is not this class's to undo.
+    if (!_kiosk.locked() || !_saved || !_window || visibility == QWindow::FullScreen || visibility == QWindow::Hidden)
+        return;
+    log(QStringLiteral("keepFullScreen(): the window left full screen; back to full screen"));
+    // After the window manager has finished with its own change.
+    QTimer::singleShot(0, this, [this] {
+        if (_window && _kiosk.locked() && _saved && _window->visibility() != QWindow::FullScreen && _window->isVisible())
+            _window->showFullScreen();
+    });
 }
 
 bool KioskWindowLockState::isLeavingInput(const QEvent *event)

@@ -15,7 +15,8 @@
 class KioskModel;
 class NavigationService;
 
-// What a self-service terminal expects of its window while the kiosk is locked: full screen; the
+// What a self-service terminal expects of its window while the kiosk is locked: full screen, taken
+// back when the window manager minimises the window or ends full screen; the
 // keys and mouse buttons that mean "back" or "close" (Escape, Back, Alt+Left, the mouse's back
 // button, Ctrl+W, Ctrl+Q, ...) reach nothing; a request to close the window is refused and asks
 // for the PIN instead. With the right PIN the kiosk ends and the window closes as it was asked
@@ -59,6 +60,7 @@ Q_SIGNALS:
 
 private:
     void follow();
+    void keepFullScreen(QWindow::Visibility visibility);
     void onUnlocked();
 
     KioskModel &_kiosk;

@@ -1,12 +1,19 @@
 #include "numeric_keypad_state.h"
 
+#include "base/owned_pause.h"
+#include "di/locator.h"
+#include "states/kiosk_model.h"
+
 #include <QPointer>
 #include <qcoro/qcorotimer.h>
 
 NumericKeypadState::NumericKeypadState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("NumericKeypad"))
+    , _attempts(getIt<KioskModel>().pinAttempts())
 {
+    _waitTick.setInterval(std::chrono::milliseconds(250));
+    connect(&_waitTick, &QTimer::timeout, this, &NumericKeypadState::followWait);
     _idle.setSingleShot(true);
     _idle.setInterval(idleTimeout);
     connect(&_idle, &QTimer::timeout, this, [this] {
@@ -20,6 +27,31 @@ QStringList NumericKeypadState::keys() const
     return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
             QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("<"),
             QStringLiteral("0"), QStringLiteral("X")};
+}
+
+int NumericKeypadState::waitSeconds() const
+{
+    const qint64 ms = _attempts.remaining().count();
+    return int((ms + 999) / 1000);
+}
+
+QString NumericKeypadState::waitText() const
+{
+    const int seconds = waitSeconds();
+    if (seconds == 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void NumericKeypadState::followWait()
+{
+    if (_attempts.remaining().count() > 0) {
+        if (!_waitTick.isActive())
+            _waitTick.start();
+    } else {
+        _waitTick.stop();
+    }
+    Q_EMIT changed();
 }
 
 void NumericKeypadState::setInput(QString input)
@@ -58,12 +90,16 @@ void NumericKeypadState::restart()
     ++_generation;
     _feedback = Keypad::Feedback::Neutral;
     setInput(QString());
+    followWait();
 }
 
 QCoro::Task<void> NumericKeypadState::onKey(QString key)
 {
     if (_idle.isActive())
         _idle.start();
+    // Too many wrong PINs: no key counts until the wait is over.
+    if (_attempts.remaining().count() > 0)
+        co_return;
     if (key == u"X") {
         setInput(QString());
         co_return;
@@ -85,10 +121,18 @@ QCoro::Task<void> NumericKeypadState::onKey(QString key)
     const quint64 generation = ++_generation;
     QPointer<NumericKeypadState> self(this);
     if (right) {
+        _attempts.right();
         log(QStringLiteral("onKey(): unlocked"));
         Q_EMIT unlocked();
     } else {
+        const std::chrono::milliseconds wait = _attempts.wrong();
         log(QStringLiteral("onKey(): wrong PIN"));
+        if (wait.count() > 0) {
+            logError(QStringLiteral("onKey(): %1 wrong PINs in a row; the keypads take no key for %2 s")
+                         .arg(_attempts.wrongInRow())
+                         .arg(double(wait.count()) / 1000.0));
+            followWait();
+        }
         Q_EMIT rejected();
     }
     if (self)
@@ -97,9 +141,8 @@ QCoro::Task<void> NumericKeypadState::onKey(QString key)
 
 QCoro::Task<void> NumericKeypadState::endFlash(quint64 generation)
 {
-    QPointer<NumericKeypadState> self(this);
-    co_await QCoro::sleepFor(_resetDelay);
-    if (!self || generation != _generation)
+    const bool elapsed = co_await pauseFor(this, _resetDelay);
+    if (!elapsed || generation != _generation)
         co_return;
     _feedback = Keypad::Feedback::Neutral;
     setInput(QString());

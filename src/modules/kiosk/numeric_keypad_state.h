@@ -2,6 +2,7 @@
 
 #include "keypad.h"
 #include "services/local/logging_service.h"
+#include "states/pin_attempts.h"
 
 #include <QColor>
 #include <QObject>
@@ -13,7 +14,8 @@
 
 // Unlocking with the PIN: digits are shown as "X" only; as soon as the input is exactly as long
 // as the PIN it is compared, flashes green (and reports unlocked) or red, and is emptied after
-// the flash. No limit on attempts and no waiting between them.
+// the flash. After five wrong PINs in a row (over both kiosk keypads, see PinAttempts) the keypad
+// takes no key for a while and shows how long.
 //
 // The PIN is handed over from C++ by whoever owns the keypad (the kiosk page, the window lock)
 // and is never a property QML could read.
@@ -30,6 +32,10 @@ class NumericKeypadState : public QObject, private Loggable
     Q_PROPERTY(QColor displayColor READ displayColor NOTIFY changed)
     // The twelve keys, row by row.
     Q_PROPERTY(QStringList keys READ keys CONSTANT)
+    // Seconds before the next PIN is taken after too many wrong ones, and the same as "m:ss";
+    // zero and empty while keys are taken.
+    Q_PROPERTY(int waitSeconds READ waitSeconds NOTIFY changed)
+    Q_PROPERTY(QString waitText READ waitText NOTIFY changed)
 public:
     explicit NumericKeypadState(QObject *parent = nullptr);
 
@@ -38,6 +44,8 @@ public:
     Keypad::Feedback feedback() const { return _feedback; }
     QColor displayColor() const { return Keypad::colorOf(_feedback); }
     QStringList keys() const;
+    int waitSeconds() const;
+    QString waitText() const;
     QString input() const { return _input; }
     // Tests shorten the flash and the idle time.
     void setResetDelay(std::chrono::milliseconds delay) { _resetDelay = delay; }
@@ -64,6 +72,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> endFlash(quint64 generation);
     void setInput(QString input);
+    // Shows the wait going down while there is one.
+    void followWait();
 
     QString _pin;
     QString _input;
@@ -72,4 +82,6 @@ private:
     quint64 _generation = 0;
     std::chrono::milliseconds _resetDelay{Keypad::resetDelayMs};
     QTimer _idle;
+    PinAttempts &_attempts;
+    QTimer _waitTick;
 };

@@ -1,5 +1,6 @@
 #include "numeric_select_pw_keypad_state.h"
 
+#include "base/owned_pause.h"
 #include <QPointer>
 #include <qcoro/qcorotimer.h>
 
@@ -109,9 +110,8 @@ quint64 NumericSelectPWKeypadState::beginFlash(Keypad::Feedback feedback)
 
 QCoro::Task<void> NumericSelectPWKeypadState::endFlash(quint64 generation)
 {
-    QPointer<NumericSelectPWKeypadState> self(this);
-    co_await QCoro::sleepFor(_resetDelay);
-    if (!self || generation != _generation)
+    const bool elapsed = co_await pauseFor(this, _resetDelay);
+    if (!elapsed || generation != _generation)
         co_return;
     _feedback = Keypad::Feedback::Neutral;
     setInput(QString());

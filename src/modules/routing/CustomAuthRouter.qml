@@ -68,6 +68,19 @@ Item {
                 }
             }
 
+            // The desktop's ways back, from every screen on top (the selectors have no back
+            // button of their own). A modal sheet takes Escape first and closes itself.
+            Shortcut {
+                objectName: "backShortcut"
+                sequences: [StandardKey.Back, "Esc", "Back"]
+                onActivated: router.desktopBack()
+            }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.BackButton
+                onClicked: router.desktopBack()
+            }
+
             NoticeBar {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -1,8 +1,9 @@
 #include "custom_auth_router_state.h"
 
+#include "base/exceptions.h"
+#include "base/owned_pause.h"
 #include "di/locator.h"
 #include "entities/settings/client_card_settings.h"
-#include "base/exceptions.h"
 #include "services/quorvel/auth_service.h"
 #include "services/settings/client_card_settings_service.h"
 #include "states/client_card_model.h"
@@ -108,6 +109,17 @@ RouteDecision CustomAuthRouterState::generateRoute(const QString &name, const QV
     log(QStringLiteral("generateRoute(): args: ") + argumentText(argument));
     log(QStringLiteral("generateRoute(): currentRoute: ") + _routerModel.currentRoute());
 
+    // The locked kiosk is the only screen: a rebuilt router (a change of the desktop's
+    // appearance) or a sign-in that is gone never shows the login page with its links and its
+    // server sheet. Scans with a sign-in that is gone get the kiosk's red card.
+    if (_kiosk.locked()) {
+        if (name != u"/kiosk")
+            log(QStringLiteral("generateRoute(): CASE: KIOSK LOCKED. The kiosk stays in place of: ") + name);
+        else
+            log(QStringLiteral("generateRoute(): CASE: /kiosk"));
+        _routerModel.setCurrentRoute(QStringLiteral("/kiosk"));
+        return decision(QStringLiteral("/kiosk"), QStringLiteral("KioskPage.qml"), QStringLiteral("KIOSK.TITLE"), false, Transition::Fade);
+    }
     if (name == u"/login") {
         log(QStringLiteral("generateRoute(): CASE: LOGIN"));
         _routerModel.setCurrentRoute(QStringLiteral("/login"));
@@ -178,6 +190,14 @@ QCoro::Task<void> CustomAuthRouterState::getLoginStatus()
         AuthService &auth = _auth;
         const AuthToken token = co_await auth.getAuthTokenFromLocalStorage();
         loggedIn = auth.isLoggedIn(token);
+        // Nobody at the locked kiosk could sign in again: a sign-in near its end is renewed.
+        const bool renew = self && !loggedIn && _kiosk.locked() && !token.refreshToken.isEmpty();
+        if (renew) {
+            log(QStringLiteral("getLoginStatus(): the kiosk is locked; renewing the sign-in"));
+            co_await auth.refreshAuthToken(token);
+            const AuthToken renewed = co_await auth.getAuthTokenFromLocalStorage();
+            loggedIn = auth.isLoggedIn(renewed);
+        }
     } catch (const std::exception &e) {
         // An unreadable store counts as signed out rather than leaving the spinner for ever.
         if (self)
@@ -186,19 +206,18 @@ QCoro::Task<void> CustomAuthRouterState::getLoginStatus()
     if (!self)
         co_return;
     log(QStringLiteral("getLoginStatus(): Is Logged In: ") + boolText(loggedIn));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(authPauseMs));
-    if (!self)
+    const bool elapsed = co_await pauseFor(this, std::chrono::milliseconds(authPauseMs));
+    if (!elapsed)
         co_return;
     setStatus(loggedIn ? Status::SignedIn : Status::SignedOut);
 }
 
 QCoro::Task<void> CustomAuthRouterState::clearLoginStatus()
 {
-    QPointer<CustomAuthRouterState> self(this);
     log(QStringLiteral("clearLoginStatus()"));
     setStatus(Status::Unknown);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(authPauseMs));
-    if (!self)
+    const bool elapsed = co_await pauseFor(this, std::chrono::milliseconds(authPauseMs));
+    if (!elapsed)
         co_return;
     setStatus(Status::SignedOut);
 }
@@ -337,6 +356,16 @@ void CustomAuthRouterState::popRoute()
         }
     }
     Q_EMIT pop();
+}
+
+void CustomAuthRouterState::desktopBack()
+{
+    if (!canPop()) {
+        log(QStringLiteral("desktopBack(): nothing to go back to"));
+        return;
+    }
+    log(QStringLiteral("desktopBack()"));
+    _navigation.navigateBack();
 }
 
 void CustomAuthRouterState::showConfirmDialogue(std::function<void()> onConfirm)

@@ -79,6 +79,10 @@ public:
     Q_INVOKABLE void eventSelected(EventSelector selector, const QString &eventId, const QString &eventName);
     // The answer of the confirmation dialogue.
     Q_INVOKABLE void confirmDialogueAnswered(bool yes);
+    // The desktop's ways back (Escape, Alt+Left, the Back key, the mouse's back button): an open
+    // sheet closes, else the screen on top goes, selectors included. Nothing on the first screen
+    // (nothing is behind it), and nothing in the kiosk.
+    Q_INVOKABLE void desktopBack();
 
     // Navigator
     void pushRoute(const QString &route, const QVariant &argument) override;

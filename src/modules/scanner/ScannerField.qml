@@ -17,8 +17,8 @@ SexyTextField {
     required property Item page
     readonly property bool screenActive: page !== null && page.visible
                                          && (page.StackView.view === null || page.StackView.status === StackView.Active)
-    // A sheet or keypad holds the keyboard (the kiosk's PIN): the field neither takes the focus
-    // nor gets routed keys, so its digits never become a code.
+    // A sheet of the page's own holds the keyboard: the field neither takes the focus nor gets
+    // routed keys. (An open PIN keypad anywhere in the window does the same, through `input`.)
     property bool suspended: false
     // The route reported ready the first time the field holds the keyboard; empty: none.
     property string readyRoute: ""
@@ -45,7 +45,7 @@ SexyTextField {
     Connections {
         target: root.input
         function onFocusRequested() {
-            if (!root.suspended)
+            if (!root.suspended && root.screenActive)
                 root.field.forceActiveFocus()
         }
         function onInputTextChanged() {
@@ -58,7 +58,7 @@ SexyTextField {
         id: keyRouter
         objectName: "keyRouter"
         field: root.field
-        active: root.screenActive && root.visible && !root.suspended
+        active: root.screenActive && root.visible && !root.suspended && !(root.input !== null && root.input.keypadOpen)
         submitWithoutEnter: root.input !== null && root.input.submitWithoutEnter
         onScanned: function(text) { root.input.onScanRouted(text) }
         onBurstWithoutEnter: function(text) { root.input.onBurstRouted(text) }

@@ -1,5 +1,6 @@
 #include "scan_flow_state.h"
 
+#include "base/owned_pause.h"
 #include "di/locator.h"
 #include "platform/wake_lock.h"
 #include "services/hardware/check_in_label_printer.h"
@@ -222,12 +223,11 @@ QCoro::Task<void> ScanFlowState::cardShown(ScannerOverlay::Kind, quint64)
 
 QCoro::Task<void> ScanFlowState::showSuccess(ScanResult result)
 {
-    QPointer<ScanFlowState> self(this);
     log(QStringLiteral("showSuccess()"));
     feedback().playSuccess();
     const quint64 card = beginCard();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
-    if (!self)
+    const bool elapsed = co_await pauseFor(this, std::chrono::milliseconds(overlayPauseMs));
+    if (!elapsed)
         co_return;
     // The guest is checked in whether or not a newer card came meanwhile, so the label prints
     // either way; printing runs beside the card, so a slow or failing print never holds it.
@@ -243,12 +243,11 @@ QCoro::Task<void> ScanFlowState::showSuccess(ScanResult result)
 
 QCoro::Task<void> ScanFlowState::showFailure(ScanResult result)
 {
-    QPointer<ScanFlowState> self(this);
     log(QStringLiteral("showFailure()"));
     feedback().playError();
     const quint64 card = beginCard();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
-    if (!self || card != _card)
+    const bool elapsed = co_await pauseFor(this, std::chrono::milliseconds(overlayPauseMs));
+    if (!elapsed || card != _card)
         co_return;
     setResult(std::move(result));
     setOverlay(ScannerOverlay::Kind::Failure);
@@ -260,12 +259,11 @@ QCoro::Task<void> ScanFlowState::showFailure(ScanResult result)
 
 QCoro::Task<void> ScanFlowState::showAgreements(ScanResult result, QString code)
 {
-    QPointer<ScanFlowState> self(this);
     log(QStringLiteral("showAgreements()"));
     feedback().playError();
     const quint64 card = beginCard();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(overlayPauseMs));
-    if (!self || card != _card)
+    const bool elapsed = co_await pauseFor(this, std::chrono::milliseconds(overlayPauseMs));
+    if (!elapsed || card != _card)
         co_return;
     QList<Agreement> agreements;
     if (result.guestInfo && result.guestInfo->agreements)

@@ -5,6 +5,7 @@
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
 #include "services/settings/keyboard_scanner_settings_service.h"
+#include "states/kiosk_model.h"
 
 ScannerInputState::ScannerInputState(QString tag, Keyboard keyboard, QObject *parent)
     : QObject(parent)
@@ -12,12 +13,18 @@ ScannerInputState::ScannerInputState(QString tag, Keyboard keyboard, QObject *pa
     , _snackbar(getIt<SnackbarService>())
     , _l10n(getIt<LocalizationService>())
     , _keyboardScanner(getIt<KeyboardScannerSettingsService>())
+    , _kiosk(getIt<KioskModel>())
     , _detections(new DetectionStream(this))
     , _keepsKeyboard(keyboard == Keyboard::Kept)
 {
     connect(&_keyboardScanner, &KeyboardScannerSettingsService::submitWithoutEnterChanged, this,
             &ScannerInputState::submitWithoutEnterChanged);
     connect(_detections, &DetectionStream::detected, this, &ScannerInputState::onCameraDetection);
+    connect(&_kiosk, &KioskModel::keypadOpenChanged, this, [this] {
+        Q_EMIT keypadOpenChanged();
+        if (!_kiosk.keypadOpen())
+            focusTextfield();
+    });
 }
 
 ScannerInputState::~ScannerInputState()
@@ -104,8 +111,17 @@ void ScannerInputState::onScanTooLong()
         refuseTooLong();
 }
 
+bool ScannerInputState::keypadOpen() const
+{
+    return _kiosk.keypadOpen();
+}
+
 void ScannerInputState::focusTextfield()
 {
+    if (_kiosk.keypadOpen()) {
+        log(QStringLiteral("focusTextfield(): a PIN keypad is open; the field waits"));
+        return;
+    }
     log(QStringLiteral("focusTextfield()"));
     Q_EMIT focusRequested();
 }

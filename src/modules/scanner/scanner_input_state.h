@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class KeyboardScannerSettingsService;
+class KioskModel;
 class LocalizationService;
 class SnackbarService;
 
@@ -31,6 +32,8 @@ class ScannerInputState : public QObject, protected Loggable
     // never lands behind this one's; a staffed screen's field lets go until the result decides
     // where the focus goes, like a submitted form.
     Q_PROPERTY(bool keepsKeyboard READ keepsKeyboard CONSTANT)
+    // A PIN keypad is open: the field neither takes the keyboard nor gets routed keys.
+    Q_PROPERTY(bool keypadOpen READ keypadOpen NOTIFY keypadOpenChanged)
 public:
     ~ScannerInputState() override;
 
@@ -39,6 +42,7 @@ public:
     DetectionStream *detections() const { return _detections; }
     bool submitWithoutEnter() const;
     bool keepsKeyboard() const { return _keepsKeyboard; }
+    bool keypadOpen() const;
 
     // A code as it stands (already cleaned, or an empty field) goes to the screen's operation.
     virtual QCoro::Task<void> onScanSubmitted(QString text) = 0;
@@ -60,7 +64,8 @@ public:
     Q_INVOKABLE void onBurstRouted(const QString &text);
     // A burst caught outside the field was too long to be a code.
     Q_INVOKABLE void onScanTooLong();
-    // Asks the view to give the scanner field the keyboard.
+    // Asks the view to give the scanner field the keyboard; not while a PIN keypad is open (a
+    // card's timer or a reset would move the PIN's digits into the field), but as it closes.
     Q_INVOKABLE void focusTextfield();
 
 Q_SIGNALS:
@@ -68,6 +73,7 @@ Q_SIGNALS:
     // To the view: give the scanner field the keyboard focus.
     void focusRequested();
     void submitWithoutEnterChanged();
+    void keypadOpenChanged();
 
 protected:
     enum class Keyboard { ReleasedOnSubmit, Kept };
@@ -85,6 +91,7 @@ private:
     void refuseTooLong();
 
     KeyboardScannerSettingsService &_keyboardScanner;
+    KioskModel &_kiosk;
     DetectionStream *_detections;
     bool _keepsKeyboard;
     QString _inputText;

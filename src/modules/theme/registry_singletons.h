@@ -1,6 +1,7 @@
 #pragma once
 
 #include "di/locator.h"
+#include "states/kiosk_model.h"
 #include "states/router_model.h"
 #include "states/theme_model.h"
 
@@ -35,4 +36,14 @@ struct RouterModelForeign
     QML_SINGLETON
 public:
     static RouterModel *create(QQmlEngine *, QJSEngine *engine) { return registryInstanceForQml<RouterModel>(engine); }
+};
+
+struct KioskModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(KioskModel)
+    QML_NAMED_ELEMENT(KioskModel)
+    QML_SINGLETON
+public:
+    static KioskModel *create(QQmlEngine *, QJSEngine *engine) { return registryInstanceForQml<KioskModel>(engine); }
 };

@@ -40,3 +40,11 @@ QCoro::Task<void> CheckInLabelPrinter::printNameBadge(QString labelPath)
     log(QStringLiteral("printNameBadge(): printing path: ") + url);
     startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, _useAuth));
 }
+
+QCoro::Task<void> CheckInLabelPrinter::autoPrintAfterScreen(QString screenTag, bool useAuth, QString labelPath)
+{
+    // Lives as long as this task; the print itself runs on without it once started.
+    CheckInLabelPrinter printer(std::move(screenTag), useAuth, nullptr);
+    printer.log(QStringLiteral("autoPrintAfterScreen(): the screen is gone, the check-in is not"));
+    co_await printer.autoPrint(std::move(labelPath));
+}

@@ -26,6 +26,9 @@ public:
     QCoro::Task<void> autoPrint(QString labelPath);
     // Prints the label now; nothing without a label path. Returns once the print has started.
     QCoro::Task<void> printNameBadge(QString labelPath);
+    // autoPrint() for a check-in whose screen is gone meanwhile: the guest is checked in on the
+    // server, so the badge still prints.
+    static QCoro::Task<void> autoPrintAfterScreen(QString screenTag, bool useAuth, QString labelPath);
 
 private:
     ScannerSettingsService &_settings;

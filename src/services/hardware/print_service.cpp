@@ -7,6 +7,7 @@
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "services/hardware/silent_printer_choice.h"
+#include "states/kiosk_model.h"
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@ PrintService::PrintService()
     , _printSystem(getIt<PrintSystem>())
     , _silentPrinter(getIt<SilentPrinterChoice>())
     , _brother(getIt<BrotherService>())
+    , _kiosk(getIt<KioskModel>())
 {
 }
 
@@ -88,6 +90,13 @@ QCoro::Task<void> PrintService::printFromPdfBytes(QByteArray bytes)
 {
     // Read afresh: a change on the settings screen holds for the very next print.
     const ScannerSettings settings = co_await _scannerSettings.getScannerSettings();
+    // The dialogue's "print to file" would let a guest browse and write the file system: the
+    // kiosk never shows it.
+    if (_kiosk.locked() && (settings.printMode == PrintMode::normal || settings.printMode == PrintMode::share)) {
+        startDetached(QStringLiteral("printUsingKioskDefault"), printUsingKioskDefault(bytes));
+        log(QStringLiteral("printFromPdfBytes(): end"));
+        co_return;
+    }
     switch (settings.printMode) {
     case PrintMode::normal:
         startDetached(QStringLiteral("printUsingOSDefault"), printUsingOSDefault(bytes));
@@ -112,6 +121,24 @@ QCoro::Task<void> PrintService::printUsingOSDefault(QByteArray bytes)
         co_await _printSystem.printWithDialog(bytes, jobName, a4);
     } catch (const std::exception &e) {
         logError(QStringLiteral("printPdfBytes(): Error while sending normal print: ") + exceptionText(e));
+        _snackbar.logError();
+    }
+}
+
+QCoro::Task<void> PrintService::printUsingKioskDefault(QByteArray bytes)
+{
+    try {
+        const QList<Printer> printers = _printSystem.printers();
+        const auto chosen = std::find_if(printers.begin(), printers.end(), [](const Printer &p) { return p.isDefault; });
+        if (chosen == printers.end()) {
+            log(QStringLiteral("printUsingKioskDefault(): the system has no default printer; nothing printed"));
+            _snackbar.logError();
+            co_return;
+        }
+        const bool sent = co_await _printSystem.printDirect(*chosen, bytes, jobName, DirectPrintFormat());
+        log(QStringLiteral("printUsingKioskDefault(): sent without a dialogue: ") + boolText(sent));
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("printUsingKioskDefault(): Error: ") + exceptionText(e));
         _snackbar.logError();
     }
 }

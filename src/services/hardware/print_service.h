@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class BrotherService;
+class KioskModel;
 class PrintSystem;
 class ScannerSettingsService;
 class SilentPrinterChoice;
@@ -31,6 +32,8 @@ public:
     QCoro::Task<void> printUsingSilent(QByteArray bytes);
     QCoro::Task<void> printUsingShare(QByteArray bytes);
     QCoro::Task<void> printUsingBrother(QByteArray bytes);
+    // In the kiosk, in place of the dialogue: the system's default printer, asked nothing.
+    QCoro::Task<void> printUsingKioskDefault(QByteArray bytes);
 
     // Lets the user choose the silent printer; keeps the orientation. Cancelling changes nothing.
     QCoro::Task<void> pickSilentPrinter(QObject *screen);
@@ -48,5 +51,6 @@ private:
     PrintSystem &_printSystem;
     SilentPrinterChoice &_silentPrinter;
     BrotherService &_brother;
+    KioskModel &_kiosk;
     bool _printing = false;
 };

@@ -1,8 +1,9 @@
 #include "auth_service.h"
 
-#include "di/locator.h"
 #include "base/codecs.h"
 #include "base/exceptions.h"
+#include "base/owned_pause.h"
+#include "di/locator.h"
 #include "services/local/auth_token_service.h"
 #include "services/local/domain_service.h"
 #include "services/local/snackbar_service.h"
@@ -171,7 +172,9 @@ QCoro::Task<void> AuthService::logOut()
     _snackbar.showSnackBar(_l10n.translate(QStringLiteral("LOGIN.LOGOUT_SUCCESS")));
     triggerAuthEvent(false);
     // The router leaves the signed-in screens first; requests still under way keep their token.
-    co_await QCoro::sleepFor(1s);
+    const bool elapsed = co_await pauseFor(this, 1s);
+    if (!elapsed)
+        co_return;
     try {
         co_await clearAuthTokenFromLocalStorage();
     } catch (const std::exception &e) {

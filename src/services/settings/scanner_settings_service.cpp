@@ -1,5 +1,6 @@
 #include "scanner_settings_service.h"
 
+#include "base/exceptions.h"
 #include "di/locator.h"
 #include "platform/key_value_store.h"
 
@@ -37,5 +38,42 @@ QCoro::Task<void> ScannerSettingsService::setScannerSettings(ScannerSettings set
     const QStringList texts = settings.storedTexts();
     for (qsizetype i = 0; i < keys.size(); ++i)
         _store.setString(keys[i], texts[i]);
+    co_return;
+}
+
+QCoro::Task<ScannerSettingsService::StoredTexts> ScannerSettingsService::getStoredTexts()
+{
+    StoredTexts result;
+    const QStringList keys = ScannerSettings::storedKeys();
+    const QStringList defaults = ScannerSettings::defaults().storedTexts();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString text = _store.getString(keys[i]).value_or(QString());
+        if (text.isEmpty()) {
+            result.texts.append(defaults[i]);
+        } else if (ScannerSettings::readsAs(keys[i], text)) {
+            result.texts.append(text);
+        } else {
+            result.texts.append(QString());
+            result.damagedKeys.append(keys[i]);
+        }
+    }
+    if (!result.damagedKeys.isEmpty())
+        log(QStringLiteral("getStoredTexts(): damaged: ") + result.damagedKeys.join(QStringLiteral(", ")));
+    co_return result;
+}
+
+QCoro::Task<void> ScannerSettingsService::setStoredText(QString key, QString text)
+{
+    const QStringList keys = ScannerSettings::storedKeys();
+    if (!keys.contains(key) || !ScannerSettings::readsAs(key, text))
+        throw StationException(QStringLiteral("No check-in setting %1 = \"%2\"").arg(key, text));
+    log(QStringLiteral("setStoredText(): ") + key + QStringLiteral(": ") + text);
+    const QStringList defaults = ScannerSettings::defaults().storedTexts();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key)
+            _store.setString(key, text);
+        else if (_store.getString(keys[i]).value_or(QString()).isEmpty())
+            _store.setString(keys[i], defaults[i]);
+    }
     co_return;
 }

@@ -3,6 +3,7 @@
 #include "qml_window.h"
 #include "services/quorvel/localization_service.h"
 #include "states/theme_model.h"
+#include "wait_task.h"
 
 #include <QFile>
 #include <QQmlEngineExtensionPlugin>
@@ -117,6 +118,41 @@ private Q_SLOTS:
         // The sheet is as tall as its content, not as it was before the person was chosen.
         QCOMPARE(sheet->height(), sheet->property("contentHeight").toReal());
         screen.save(QStringLiteral("details-person-sheet"));
+    }
+
+    // The person's sheet after a reload shows that person as the server has them now, though the
+    // same card is tapped.
+    void personSheetIsFresh()
+    {
+        CheckinStation station;
+        station.answer(lookupTarget, 200, fullParty());
+        useServerTexts();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+        DetailsWindow screen;
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QTRY_COMPARE(screen.state()->status(), GuestDetailsPageState::Status::Loaded);
+        QTest::qWait(300);
+        const auto openMainGuest = [&] {
+            screen.click(findItemDeep(screen.find("checkedInList"), QStringLiteral("personInfo")));
+            QQuickItem *sheet = nullptr;
+            QTRY_VERIFY((sheet = screen.find("personDetails")) && sheet->isVisible());
+            QTest::qWait(300);
+        };
+        openMainGuest();
+        QCOMPARE(findItemDeep(screen.find("personDetails"), QStringLiteral("sheetName"))->property("text").toString(), QStringLiteral("Lena Vogt"));
+        QMetaObject::invokeMethod(screen.window->findChild<QObject *>(QStringLiteral("personSheet")), "close");
+        QTRY_VERIFY(!screen.find("personDetails")->isVisible());
+
+        Json renamed = decodeJsonBody(fullParty());
+        renamed["firstName"] = "Helena";
+        station.server.clear();
+        station.answer(lookupTarget, 200, QByteArray::fromStdString(renamed.dump()));
+        // The reload an action makes.
+        waitTask(screen.state()->loadGuestList());
+        QTest::qWait(300);
+        openMainGuest();
+        QTRY_COMPARE(findItemDeep(screen.find("personDetails"), QStringLiteral("sheetName"))->property("text").toString(),
+                     QStringLiteral("Helena Vogt"));
     }
 
     // A guest with an agreement: "check in everybody" opens the door's signature panel in a sheet

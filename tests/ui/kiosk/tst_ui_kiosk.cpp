@@ -237,6 +237,63 @@ private Q_SLOTS:
         QCOMPARE(replaces.first().first().toString(), QStringLiteral("/"));
     }
 
+    // While a PIN keypad is open, neither the card's timer nor its reset moves the keyboard to the
+    // scanner field: the digits typed afterwards reach the keypad, none appears in the field, and
+    // nothing goes to the server. Closing the keypad gives the field the keyboard back.
+    void pinStaysInTheKeypad_data()
+    {
+        QTest::addColumn<QString>("keypadName");
+        QTest::newRow("close request") << QStringLiteral("closeKeypad");
+        QTest::newRow("lock button") << QStringLiteral("unlockKeypad");
+    }
+    void pinStaysInTheKeypad()
+    {
+        QFETCH(QString, keypadName);
+        World world;
+        getIt<KioskModel>().setEnabled(true);
+        getIt<KioskModel>().setPin(QStringLiteral("2468"));
+        Screen screen(QStringLiteral("KioskPage { anchors.fill: parent }\nKioskWindowGuard { anchors.fill: parent }"));
+        QQuickWindow *window = screen.view();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *kiosk = window->findChild<KioskPageState *>();
+        QVERIFY(kiosk);
+        kiosk->setReturnDelays(400ms, 400ms);
+        kiosk->unlockKeypad()->setResetDelay(1h);
+        window->findChild<KioskWindowLockState *>()->keypad()->setResetDelay(1h);
+        QQuickItem *field = screen.find("scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QTRY_VERIFY(field->hasActiveFocus());
+
+        scanner().answers = {refused()};
+        screen.type(QStringLiteral("QV-NOPE"));
+        screen.key(Qt::Key_Return);
+        QTRY_COMPARE(kiosk->overlay(), ScannerOverlay::Kind::Failure);
+
+        if (keypadName == u"closeKeypad")
+            QVERIFY(!window->close());
+        else
+            screen.click(screen.find("lockButton"));
+        QQuickItem *keypad = nullptr;
+        QTRY_VERIFY((keypad = screen.findDeep(keypadName.toUtf8().constData())) && keypad->isVisible());
+        // Past the card's timer: the waiting card is back, and the keypad still has the keys.
+        QTRY_COMPARE(kiosk->overlay(), ScannerOverlay::Kind::Default);
+        QTest::qWait(100);
+        screen.type(QStringLiteral("135"));
+        QVERIFY(!field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(kiosk->inputText(), QString());
+        QCOMPARE(scanner().calls.size(), 1);
+        const NumericKeypadState *state = keypadName == u"closeKeypad" ? window->findChild<KioskWindowLockState *>()->keypad()
+                                                                      : kiosk->unlockKeypad();
+        QCOMPARE(state->display(), QStringLiteral("X  X  X  _  "));
+        QVERIFY(getIt<KioskModel>().locked());
+
+        // Closed without the PIN: the next guest's code goes to the field again.
+        const char *sheetName = keypadName == u"closeKeypad" ? "closeKeypadSheet" : "unlockSheet";
+        QMetaObject::invokeMethod(window->findChild<QObject *>(QLatin1String(sheetName)), "close");
+        QTRY_VERIFY(!keypad->isVisible());
+        QTRY_VERIFY(field->hasActiveFocus());
+    }
+
     // The settings block: "Pin auswählen" opens the choosing keypad; a PIN typed twice switches the
     // kiosk on and asks for "/kiosk". The help button explains the mode.
     void choosingThePin_data()
@@ -322,6 +379,14 @@ private Q_SLOTS:
         getIt<KioskModel>().setEnabled(true);
         getIt<KioskModel>().setPin(QStringLiteral("2468"));
         getIt<KioskModel>().setLocked(true);
+        QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
+
+        // The window manager minimises the window, or takes full screen away: it comes back.
+        window->showMinimized();
+        QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
+        window->showNormal();
+        QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
+        window->showMaximized();
         QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
 
         screen.key(Qt::Key_Escape);

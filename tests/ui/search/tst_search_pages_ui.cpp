@@ -169,6 +169,37 @@ private Q_SLOTS:
         QCOMPARE(pushes.at(0).at(1).toString(), last.visitorId);
     }
 
+    // The bar's button follows the search on view, not the typing: "Anna" typed without Enter
+    // and the magnifier pressed searches "Anna"; then the button clears it.
+    void searchBarButtonFollowsTheSearch()
+    {
+        World world;
+        SearchModel &model = getIt<SearchModel>();
+        model.setEventId(QStringLiteral("ev-9"));
+        world.env.http().on("POST", searchUrl, HttpResponse{200, {}, "{\"items\":[" + guestEntries(3) + "]}"});
+        QmlWindow window(host("GuestSearchPage { objectName: \"page\"; anchors.fill: parent }"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.view()));
+        QQuickItem *bar = window.find("searchBar");
+        QVERIFY(bar);
+        auto *field = bar->property("textField").value<QQuickItem *>()->findChild<QQuickItem *>(QStringLiteral("input"));
+        QVERIFY(field);
+        window.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        window.type(QStringLiteral("Anna"));
+        QCOMPARE(bar->property("text").toString(), QStringLiteral("Anna"));
+        QVERIFY(window.find("searchSubmit"));
+
+        window.click(window.find("searchSubmit"));
+        QTRY_COMPARE(model.searchText(), QStringLiteral("Anna"));
+        QCOMPARE(bar->property("text").toString(), QStringLiteral("Anna"));
+        QTRY_VERIFY(window.find("searchClear"));
+
+        window.click(window.find("searchClear"));
+        QTRY_COMPARE(model.searchText(), QString());
+        QCOMPARE(bar->property("text").toString(), QString());
+        QTRY_VERIFY(window.find("searchSubmit"));
+    }
+
     // The two notices: no event chosen, and no guest found.
     void emptyStates()
     {

@@ -19,7 +19,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include "qml_window.h"
+#include <QPointer>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
@@ -186,6 +188,45 @@ private Q_SLOTS:
         auto *enter = navigator->property("pushEnter").value<QObject *>();
         QVERIFY(enter);
         QVERIFY(QString::fromLatin1(enter->metaObject()->className()).startsWith(QLatin1String("SlideUpRoute")));
+    }
+
+    // Escape, Alt+Left and the mouse's back button lead back from every screen pushed on top,
+    // the selectors included (they have no back button of their own); on the first screen they
+    // do nothing.
+    void desktopWaysBack()
+    {
+        UiStation station;
+        AuthToken token{QStringLiteral("acc"), QStringLiteral("ref"), 36000, QDateTime::currentDateTime().addSecs(36000)};
+        waitTask(getIt<AuthTokenService>().saveAuthToken(token));
+        Screen screen(QStringLiteral("CustomAuthRouter { anchors.fill: parent }"));
+        QVERIFY(QTest::qWaitForWindowExposed(screen.view()));
+        QTRY_VERIFY(screen.findDeep("navigator"));
+        QQuickItem *navigator = screen.findDeep("navigator");
+        QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+        QPointer<QQuickItem> first = navigator->property("currentItem").value<QQuickItem *>();
+        NavigationService &navigation = getIt<NavigationService>();
+        const QPoint middle(screen.view()->width() / 2, screen.view()->height() / 2);
+
+        const QList<std::function<void()>> waysBack{
+            [&] { QTest::keyClick(screen.view(), Qt::Key_Escape); },
+            [&] { QTest::keyClick(screen.view(), Qt::Key_Left, Qt::AltModifier); },
+            [&] { QTest::mouseClick(screen.view(), Qt::BackButton, {}, middle); },
+        };
+        const QStringList routes{QStringLiteral("/account-selector"), QStringLiteral("/search-event-selector"),
+                                 QStringLiteral("/settings-event-selector")};
+        for (qsizetype i = 0; i < routes.size(); ++i) {
+            navigation.navigateToNamedRoute(routes[i], QStringLiteral("x"));
+            QTRY_COMPARE(navigator->property("depth").toInt(), 2);
+            QTest::qWait(100);
+            waysBack[i]();
+            QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+        }
+        for (const auto &back : waysBack)
+            back();
+        QTest::qWait(100);
+        QCOMPARE(navigator->property("depth").toInt(), 1);
+        QVERIFY(first);
+        QCOMPARE(navigator->property("currentItem").value<QQuickItem *>(), first.data());
     }
 
     void offlinePageScreenshot()

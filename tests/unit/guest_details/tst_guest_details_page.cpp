@@ -232,6 +232,28 @@ private Q_SLOTS:
         QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Exception: Schon draussen"));
     }
 
+    // Staff press "Alle einchecken" and leave at once: the server records the check-in and, in
+    // the auto-print mode, the badge still prints; only the sound, notice and reload go.
+    void leavingNeverCostsABadge()
+    {
+        Page page;
+        ScannerSettings settings;
+        settings.checkinPrintMode = CheckinPrintMode::autoPrintLabel;
+        waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
+        page.station.server.on("POST", checkInOutTarget(visitor),
+                               FakeResponse::json(200, R"({"labelAsset":{"defaultImagePath":"proxy/api/public/labels/L-9"}})"));
+        page.open();
+        const int loads = countRequests(page.station.server, lookupTarget);
+
+        page.state->checkInPressed();
+        page.state.reset();
+        QTRY_COMPARE(printer().jobs.size(), 1);
+        QCOMPARE(printer().jobs.first().url, waitTask(getIt<DomainService>().getDomain()) + QStringLiteral("proxy/api/public/labels/L-9"));
+        QCOMPARE(countRequests(page.station.server, checkInOutTarget(visitor)), 1);
+        Page::settle();
+        QCOMPARE(countRequests(page.station.server, lookupTarget), loads);
+    }
+
     // With nobody loaded, an action sends nothing and ends in the failure path.
     void actionWithoutParty()
     {

@@ -1,6 +1,9 @@
 #include "modules/kiosk/kiosk_lock_state.h"
 #include "modules/kiosk/numeric_keypad_state.h"
 #include "modules/kiosk/numeric_select_pw_keypad_state.h"
+#include "di/locator.h"
+#include "states/kiosk_model.h"
+#include "states/pin_attempts.h"
 #include "test_environment.h"
 #include "wait_task.h"
 
@@ -173,6 +176,71 @@ private Q_SLOTS:
         waitTask(std::move(tooShort));
         QCOMPARE(choose.display(), QStringLiteral("_  _  _  _  "));
         QCOMPARE(choose.displayColor(), QColor(Qt::white));
+    }
+
+    // A PIN cannot be guessed: five wrong PINs are free, then each wrong one makes the keypads
+    // rest, from 30 s doubling up to 15 minutes.
+    void pinWaits_data()
+    {
+        QTest::addColumn<int>("wrongInRow");
+        QTest::addColumn<int>("waitSeconds");
+        QTest::newRow("four") << 4 << 0;
+        QTest::newRow("five") << 5 << 30;
+        QTest::newRow("six") << 6 << 60;
+        QTest::newRow("seven") << 7 << 120;
+        QTest::newRow("nine") << 9 << 480;
+        QTest::newRow("ten: the longest") << 10 << 900;
+        QTest::newRow("a hundred") << 100 << 900;
+    }
+    void pinWaits()
+    {
+        QFETCH(int, wrongInRow);
+        QFETCH(int, waitSeconds);
+        PinAttempts attempts;
+        QCOMPARE(attempts.waitAfter(wrongInRow), std::chrono::milliseconds(std::chrono::seconds(waitSeconds)));
+    }
+
+    // Both kiosk keypads count together. During the wait no key counts, not even the right PIN,
+    // and the keypad shows how long; the log says so. Afterwards the right PIN opens and ends
+    // the count.
+    void pinGuessingRests()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        env.startLogging();
+        getIt<KioskModel>().pinAttempts().setFirstWait(300ms);
+        NumericKeypadState unlock;
+        NumericKeypadState close;
+        for (NumericKeypadState *keypad : {&unlock, &close}) {
+            keypad->setPin(QStringLiteral("2468"));
+            keypad->setResetDelay(1ms);
+        }
+        QSignalSpy opened(&unlock, &NumericKeypadState::unlocked);
+        waitTask(typeKeys(unlock, keysOf(QStringLiteral("1111 1112 1113"))));
+        waitTask(typeKeys(close, keysOf(QStringLiteral("1114"))));
+        QCOMPARE(unlock.waitSeconds(), 0);
+        waitTask(typeKeys(close, keysOf(QStringLiteral("1115"))));
+        QVERIFY(logText().contains(QStringLiteral("[ERROR]: [NumericKeypad]: onKey(): 5 wrong PINs in a row; the keypads take no key for 0.3 s")));
+
+        // Resting: the right PIN on either keypad does nothing, and both show the wait.
+        waitTask(typeKeys(unlock, keysOf(QStringLiteral("2468"))));
+        waitTask(typeKeys(close, keysOf(QStringLiteral("2468"))));
+        QCOMPARE(opened.size(), 0);
+        QCOMPARE(unlock.input(), QString());
+        QCOMPARE(unlock.waitSeconds(), 1);
+        QCOMPARE(unlock.waitText(), QStringLiteral("0:01"));
+        close.restart();
+        QCOMPARE(close.waitSeconds(), 1);
+
+        // After the wait: one more wrong PIN rests twice as long; the right one opens.
+        QTRY_COMPARE(unlock.waitSeconds(), 0);
+        QCOMPARE(unlock.waitText(), QString());
+        waitTask(typeKeys(unlock, keysOf(QStringLiteral("1116"))));
+        QVERIFY(unlock.waitSeconds() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(unlock.waitSeconds(), 0, 2000);
+        waitTask(typeKeys(unlock, keysOf(QStringLiteral("2468"))));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(getIt<KioskModel>().pinAttempts().wrongInRow(), 0);
     }
 
     // The hardware keyboard: digits type, letters and symbols are swallowed and type nothing,

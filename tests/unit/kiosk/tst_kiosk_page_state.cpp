@@ -496,14 +496,20 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         NumericKeypadState &keypad = *page.unlockKeypad();
         keypad.setResetDelay(1ms);
+        getIt<KioskModel>().pinAttempts().setFirstWait(100ms);
         QSignalSpy rejected(&keypad, &NumericKeypadState::rejected);
-        for (int attempt = 0; attempt < 100; ++attempt)
+        for (int attempt = 0; attempt < 5; ++attempt)
             for (const QChar digit : QStringLiteral("1357"))
                 waitTask(keypad.onKey(QString(digit)));
-        QCOMPARE(rejected.size(), 100);
+        QCOMPARE(rejected.size(), 5);
         QVERIFY(getIt<KioskModel>().locked());
         QCOMPARE(replaces.size(), 0);
+        // Five wrong PINs: the keypad rests, and not even the right PIN counts meanwhile.
+        for (const QChar digit : QStringLiteral("2468"))
+            waitTask(keypad.onKey(QString(digit)));
+        QVERIFY(getIt<KioskModel>().locked());
 
+        QTRY_COMPARE(keypad.waitSeconds(), 0);
         for (const QChar digit : QStringLiteral("2468"))
             waitTask(keypad.onKey(QString(digit)));
         QVERIFY(!getIt<KioskModel>().locked());

@@ -3,6 +3,7 @@
 #include "fake_nfc_facility.h"
 #include "memory_key_value_store.h"
 #include "modules/accounts/account_selector_button_state.h"
+#include "modules/theme/theme_selector_button_state.h"
 #include "pages/account_selector_page.h"
 #include "pages/menu_page.h"
 #include "recording_url_opener.h"
@@ -94,14 +95,46 @@ private Q_SLOTS:
         QCOMPARE(now.printMode, PrintMode::silent);
         QVERIFY(logText().contains(QStringLiteral("onNotificationSelectChanged(): Disabling Notifications")));
 
-        QSignalSpy rebuild(&menu, &MenuPageState::rebuildRequested);
-        menu.onThemeModeSelectChanged(QStringLiteral("dark"));
+        ThemeSelectorButtonState theme;
+        QVERIFY(logText().contains(QStringLiteral("[INFO]: [ThemeSelectorButton]: initState()")));
+        QCOMPARE(theme.themeMode(), getIt<ThemeModel>().themeMode());
+        QCOMPARE(theme.items().size(), 3);
+        QSignalSpy rebuild(&theme, &ThemeSelectorButtonState::rebuildRequested);
+        theme.onThemeModeSelectChanged(QStringLiteral("dark"));
         QCOMPARE(rebuild.count(), 1);
         QCOMPARE(getIt<ThemeModel>().themeMode(), QStringLiteral("dark"));
         QCOMPARE(station.env.store().getString(QStringLiteral("theme_mode")).value_or(QString()), QStringLiteral("dark"));
-        menu.onThemeModeSelectChanged(QStringLiteral("sepia"));
+        theme.onThemeModeSelectChanged(QStringLiteral("sepia"));
         QCOMPARE(rebuild.count(), 1);
         QCOMPARE(getIt<ThemeModel>().themeMode(), QStringLiteral("dark"));
+    }
+
+    // A damaged check-in value does not hide the switch nor turn push back on: the switch shows
+    // what was saved, a change writes only its own field, and a damaged switch value shows
+    // neither side.
+    void notificationSwitchWithDamagedSettings()
+    {
+        CheckinStation station;
+        KeyValueStore &kv = getIt<KeyValueStore>();
+        ScannerSettings settings;
+        settings.checkinMode = CheckinMode::checkOut;
+        settings.notificationMode = NotificationMode::disabled;
+        waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
+        kv.setString(QStringLiteral("scanner_escort_checkin_mode"), QStringLiteral("EscortCheckinMode.nobody"));
+        {
+            MenuPageState menu;
+            QTRY_COMPARE(menu.notificationMode(), QStringLiteral("NotificationMode.disabled"));
+            menu.onNotificationSelectChanged(QStringLiteral("NotificationMode.enabled"));
+            settle();
+        }
+        QCOMPARE(kv.getString(QStringLiteral("scanner_notification_mode")), std::optional<QString>(QStringLiteral("NotificationMode.enabled")));
+        QCOMPARE(kv.getString(QStringLiteral("scanner_escort_checkin_mode")), std::optional<QString>(QStringLiteral("EscortCheckinMode.nobody")));
+        QCOMPARE(kv.getString(QStringLiteral("scanner_checkin_mode")), std::optional<QString>(QStringLiteral("CheckinMode.checkOut")));
+
+        kv.setString(QStringLiteral("scanner_notification_mode"), QStringLiteral("NotificationMode.sometimes"));
+        MenuPageState menu;
+        QTRY_VERIFY(menu.notificationLoaded());
+        QCOMPARE(menu.notificationMode(), QString());
     }
 
     void searchFilter_data()
@@ -136,6 +169,17 @@ private Q_SLOTS:
         waitTask(page.loadAccounts());
         QCOMPARE(titles(page.rows()), (QStringList{"Nordlicht", "ACCOUNT.NO_NAME"}));
         QVERIFY(page.rows().at(1).value<AccountRowView>().chosen);
+        // An account without an id is never the chosen one, not even while none is chosen.
+        station.server.clear();
+        station.server.on("GET", QStringLiteral("auth/accounts"), FakeResponse::json(200, "[" + account("", "Ohne Id", "ADMIN") + "]"));
+        AccountSelectorPageState noId;
+        waitTask(noId.loadAccounts());
+        QCOMPARE(noId.rows().size(), 1);
+        QVERIFY(!noId.rows().first().value<AccountRowView>().chosen);
+        station.server.clear();
+        station.server.on("GET", QStringLiteral("auth/accounts"),
+                          FakeResponse::json(200, "[" + account("a1", "Nordlicht", "ADMIN", "nl") + "," + account("a2", "Gäste", "HM_TALVEN_VISITOR_GUEST")
+                                                      + "," + account("a3", "", "") + "]"));
         QCOMPARE(page.emptyText(), QString());
         page.submitSearch(QStringLiteral("nord"));
         QCOMPARE(titles(page.rows()), QStringList{"Nordlicht"});
@@ -225,6 +269,31 @@ private Q_SLOTS:
             asked += request.target == u"proxy/userDetails";
         QCOMPARE(asked, 1);
         QTRY_COMPARE(waitTask(getIt<AgencySettingsService>().getAgencySettings()).accountId, QStringLiteral("a7"));
+    }
+
+    // While the server names no account, drawing the menu's control (as each visit to the menu
+    // does) keeps the events: the client-card event is not lost by looking.
+    void buttonWithoutAccountKeepsTheEvents()
+    {
+        CheckinStation station;
+        station.server.on("GET", QStringLiteral("proxy/userDetails"), FakeResponse::json(200, R"({"currentAccount":null})"));
+        settle();
+        getIt<ClientCardModel>().setEventId(QStringLiteral("ev-card"));
+        getIt<SearchModel>().setEventId(QStringLiteral("ev-search"));
+        for (int visit = 0; visit < 2; ++visit) {
+            AccountSelectorButtonState button;
+            const auto asked = [&] {
+                int count = 0;
+                for (const RecordedRequest &request : station.server.requests())
+                    count += request.target == u"proxy/userDetails";
+                return count;
+            };
+            QTRY_COMPARE(asked(), visit + 1);
+            settle();
+        }
+        QCOMPARE(getIt<ClientCardModel>().eventId(), QStringLiteral("ev-card"));
+        QCOMPARE(getIt<SearchModel>().eventId(), QStringLiteral("ev-search"));
+        QCOMPARE(getIt<AgencyModel>().accountId(), QString());
     }
 };
 

@@ -10,6 +10,7 @@
 #include "services/local/auth_token_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
+#include "states/kiosk_model.h"
 #include "states/silent_print_model.h"
 #include "test_environment.h"
 #include "wait_task.h"
@@ -194,6 +195,50 @@ private Q_SLOTS:
             QVERIFY(!getIt<SilentPrintModel>().settings().printer);
             QVERIFY(env.store().getString(QStringLiteral("print_settings")).value_or(QString()).contains(QStringLiteral("Empfang")));
         }
+    }
+
+    // In the locked kiosk a print never opens the dialogue (its "print to file" would let a guest
+    // browse the file system): it goes to the system's default printer, asked nothing; without
+    // one, nothing prints and staff find why in the log.
+    void kioskNeverOpensTheDialogue_data()
+    {
+        QTest::addColumn<PrintMode>("mode");
+        QTest::addColumn<bool>("withDefault");
+        QTest::newRow("normal") << PrintMode::normal << true;
+        QTest::newRow("share") << PrintMode::share << true;
+        QTest::newRow("no default printer") << PrintMode::normal << false;
+    }
+    void kioskNeverOpensTheDialogue()
+    {
+        QFETCH(PrintMode, mode);
+        QFETCH(bool, withDefault);
+        TestEnvironment env;
+        env.setupLocator();
+        env.startLogging();
+        setPrintMode(mode);
+        printSystem().printerList.append(printer(QStringLiteral("Halle"), QStringLiteral("h")));
+        Printer entrance = printer(QStringLiteral("Empfang"), QStringLiteral("q"));
+        entrance.isDefault = withDefault;
+        printSystem().printerList.append(entrance);
+        getIt<KioskModel>().setLocked(true);
+        env.http().on("GET", docUrl, HttpResponse{200, {}, makePdf(1)});
+
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, false));
+        QTRY_VERIFY(logText().contains(QStringLiteral("printUsingKioskDefault(): ")));
+
+        QVERIFY(printSystem().dialogJobs.isEmpty());
+        if (withDefault) {
+            QCOMPARE(printSystem().directJobs.size(), 1);
+            QCOMPARE(printSystem().directJobs.first().printer.url, QStringLiteral("q"));
+        } else {
+            QVERIFY(printSystem().directJobs.isEmpty());
+            QVERIFY(logText().contains(QStringLiteral("the system has no default printer")));
+        }
+
+        // Unlocked, the dialogue is back.
+        getIt<KioskModel>().setLocked(false);
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, false));
+        QTRY_COMPARE(printSystem().dialogJobs.size(), 1);
     }
 
     // A download that cannot reach the server shows nothing and leaves the next print free.

@@ -2,10 +2,12 @@
 #include "modules/routing/custom_auth_router_state.h"
 #include "modules/routing/custom_navbar_state.h"
 #include "services/local/auth_token_service.h"
+#include "services/local/domain_service.h"
 #include "services/local/navigation_service.h"
 #include "services/quorvel/auth_service.h"
 #include "states/kiosk_model.h"
 #include "states/router_model.h"
+#include "fake_http_client.h"
 #include "memory_key_value_store.h"
 #include "test_environment.h"
 #include "wait_task.h"
@@ -181,6 +183,54 @@ private Q_SLOTS:
         getIt<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/"));
         QCOMPARE(station.history, QStringList{QStringLiteral("/")});
         QCOMPARE(current(), QStringLiteral("/kiosk"));
+    }
+
+    // The locked kiosk is the only screen, whatever happens to the sign-in: a router rebuilt with
+    // a token near its end renews it; a sign-in that cannot be renewed, a sign-out or a request
+    // for the login page still shows the kiosk (whose scans then get the red card).
+    void lockedKioskNeverShowsTheLogin_data()
+    {
+        QTest::addColumn<int>("refreshStatus");
+        QTest::addColumn<Status>("status");
+        QTest::newRow("renewed") << 200 << Status::SignedIn;
+        QTest::newRow("gone") << 401 << Status::SignedOut;
+    }
+    void lockedKioskNeverShowsTheLogin()
+    {
+        QFETCH(int, refreshStatus);
+        QFETCH(Status, status);
+        TestEnvironment env;
+        env.setupLocator();
+        // Half an hour left: not enough to count as signed in.
+        waitTask(getIt<AuthTokenService>().saveAuthToken(
+            AuthToken{QStringLiteral("acc"), QStringLiteral("ref"), 36000, QDateTime::currentDateTime().addSecs(1800)}));
+        env.http().on("POST", productionBaseAddress() + QStringLiteral("auth/oauth/token"),
+                      HttpResponse{refreshStatus, {}, R"({"access_token":"new","refresh_token":"r2","expires_in":36000})"});
+        getIt<KioskModel>().setEnabled(true);
+        getIt<KioskModel>().setPin(QStringLiteral("2468"));
+        getIt<KioskModel>().setLocked(true);
+
+        QStringList history;
+        auto router = std::make_unique<CustomAuthRouterState>();
+        QObject::connect(router.get(), &CustomAuthRouterState::replaceAll, [&](const RouteDecision &d) { history = {d.route}; });
+        QObject::connect(router.get(), &CustomAuthRouterState::push, [&](const RouteDecision &d) { history.append(d.route); });
+        QObject::connect(router.get(), &CustomAuthRouterState::statusChanged, [&] {
+            if (router->status() != Status::Unknown)
+                router->navigatorReady();
+        });
+        QTRY_COMPARE(router->status(), status);
+        QCOMPARE(history, QStringList{QStringLiteral("/kiosk")});
+        QCOMPARE(current(), QStringLiteral("/kiosk"));
+        QCOMPARE(waitTask(getIt<AuthTokenService>().getAuthToken()).accessToken,
+                 refreshStatus == 200 ? QStringLiteral("new") : QString());
+
+        getIt<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes(QStringLiteral("/login"));
+        getIt<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings"));
+        QCOMPARE(history, QStringList{QStringLiteral("/kiosk")});
+
+        getIt<AuthService>().triggerAuthEvent(false);
+        QTRY_COMPARE(router->status(), Status::SignedOut);
+        QTRY_COMPARE(history, QStringList{QStringLiteral("/kiosk")});
     }
 
     void navigationWithoutNavigatorRetriesFiveTimes()

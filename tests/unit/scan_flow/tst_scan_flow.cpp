@@ -1,3 +1,4 @@
+#include "base/owned_pause.h"
 #include "base/scanner_text.h"
 #include "di/locator.h"
 #include "fake_scanner_service.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 FakeScannerService &scanner()
@@ -231,6 +233,40 @@ private Q_SLOTS:
 
         following.reset();
         QVERIFY(!wakeLock().enabled);
+    }
+    // A pause belongs to its screen: it ends with the time, or at once when the screen goes, so a
+    // screen taken down while a card is up leaves no flow waiting for ever (and no frame behind).
+    void pauseEndsWithItsOwner()
+    {
+        struct Flow
+        {
+            std::optional<bool> ended;
+            std::shared_ptr<int> held = std::make_shared<int>(0);
+        };
+        auto wait = [](QObject *owner, std::chrono::milliseconds time, Flow &flow, std::shared_ptr<int> held) -> QCoro::Task<void> {
+            // A local, gone when the flow ends rather than when its task is.
+            const std::shared_ptr<int> kept = std::move(held);
+            flow.ended = co_await pauseFor(owner, time);
+        };
+
+        auto owner = std::make_unique<QObject>();
+        Flow timed;
+        QCoro::Task<void> first = wait(owner.get(), std::chrono::milliseconds(20), timed, timed.held);
+        QVERIFY(!timed.ended);
+        QTRY_COMPARE(timed.ended, std::optional<bool>(true));
+        QCOMPARE(timed.held.use_count(), 1);
+
+        Flow cut;
+        QCoro::Task<void> second = wait(owner.get(), std::chrono::hours(1), cut, cut.held);
+        QCOMPARE(cut.held.use_count(), 2);
+        owner.reset();
+        QCOMPARE(cut.ended, std::optional<bool>(false));
+        QCOMPARE(cut.held.use_count(), 1);
+
+        // An owner already gone: no pause at all.
+        Flow none;
+        QCoro::Task<void> third = wait(nullptr, std::chrono::hours(1), none, none.held);
+        QCOMPARE(none.ended, std::optional<bool>(false));
     }
 };
 

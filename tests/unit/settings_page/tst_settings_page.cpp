@@ -177,22 +177,52 @@ private Q_SLOTS:
         settle();
     }
 
-    // A damaged stored value: a notice, the defaults on view, and a choice repairs the store.
-    void damagedValueCanBeRepaired()
+    // A damaged stored value never costs the good ones: a notice, no choice shown in its own
+    // drop-down, the others as stored. A choice elsewhere writes only itself (the door stays on
+    // check-out, push stays off); choosing the damaged field repairs it.
+    void damagedValueNeverOverwritesGoodOnes()
     {
         TestEnvironment env;
         env.setupLocator();
-        store({"CheckinMode.teleport", "EscortCheckinMode.explicitGuest", "CameraCheckinMode.back", "CheckinPrintMode.manual",
+        store({"CheckinMode.teleport", "EscortCheckinMode.explicitGuest", "CameraCheckinMode.front", "CheckinPrintMode.manual",
                "PrintMode.normal", "NotificationMode.disabled"});
         QSignalSpy notices(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
         SettingsPageState page;
         QTRY_VERIFY(page.loaded());
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(page.selectedValue(checkinModeKey), QStringLiteral("CheckinMode.checkIn"));
+        QVERIFY(notices.first().first().toString().contains(checkinModeKey));
+        QCOMPARE(page.selectedValue(checkinModeKey), QString());
+        QCOMPARE(page.selectedValue(escortModeKey), QStringLiteral("EscortCheckinMode.explicitGuest"));
+
         page.choose(escortModeKey, QStringLiteral("EscortCheckinMode.all"));
         settle();
+        KeyValueStore &kv = getIt<KeyValueStore>();
+        QCOMPARE(kv.getString(checkinModeKey), std::optional<QString>(QStringLiteral("CheckinMode.teleport")));
+        QCOMPARE(kv.getString(escortModeKey), std::optional<QString>(QStringLiteral("EscortCheckinMode.all")));
+        QCOMPARE(kv.getString(QStringLiteral("scanner_camera_checkin_mode")), std::optional<QString>(QStringLiteral("CameraCheckinMode.front")));
+        QCOMPARE(kv.getString(QStringLiteral("scanner_notification_mode")), std::optional<QString>(QStringLiteral("NotificationMode.disabled")));
+
+        page.choose(checkinModeKey, QStringLiteral("CheckinMode.checkOut"));
+        settle();
+        QCOMPARE(stored().checkinMode, CheckinMode::checkOut);
         QCOMPARE(stored().escortCheckinMode, EscortCheckinMode::all);
-        QCOMPARE(stored().checkinMode, CheckinMode::checkIn);
+        QCOMPARE(stored().notificationMode, NotificationMode::disabled);
+    }
+
+    // On a station that never stored its settings, the first choice makes the record whole, so
+    // the door works with what the page showed and the one value chosen.
+    void firstChoiceCompletesTheRecord()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        SettingsPageState page;
+        QTRY_VERIFY(page.loaded());
+        QCOMPARE(page.selectedValue(checkinModeKey), QStringLiteral("CheckinMode.checkIn"));
+        page.choose(checkinModeKey, QStringLiteral("CheckinMode.checkOut"));
+        settle();
+        ScannerSettings expected = ScannerSettings::defaults();
+        expected.checkinMode = CheckinMode::checkOut;
+        QCOMPARE(stored(), expected);
     }
 
     // The event button names the client-card event only while there is an id.
