@@ -106,6 +106,7 @@ void setupLocator()
     locator.registerAs<RouteState, RouterModel>();
     locator.registerAs<SilentPrinterChoice, SilentPrintModel>();
     locator.registerAs<LabelPrinterSettingsInUse, BrotherModel>();
+    locator.registerAs<KioskLockSource, KioskModel>();
 }
 
 QStringList configuredLabelPrinterAddresses()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pin_attempts.h"
+#include "services/hardware/kiosk_lock_source.h"
 
 #include <QList>
 #include <QObject>
@@ -12,7 +13,7 @@
 // with a PIN until that PIN is typed. The router refuses every other screen while it is set, and
 // the window stays full screen and cannot be closed. `enabled` and `pin` stay as they are when the
 // kiosk is left, so choosing the kiosk again from the settings replaces the PIN.
-class KioskModel : public QObject
+class KioskModel : public QObject, public KioskLockSource
 {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -29,6 +30,7 @@ public:
     QString pin() const { return _pin; }
     void setPin(const QString &value);
     bool locked() const { return _locked; }
+    bool kioskLocked() const override { return _locked; }
     void setLocked(bool value);
     bool keypadOpen() const { return !_openKeypads.isEmpty(); }
     // Each keypad's sheet says when it opens and closes; the sheet going counts as closed.

@@ -7,7 +7,7 @@
 #include "services/local/snackbar_service.h"
 #include "services/settings/scanner_settings_service.h"
 #include "services/hardware/silent_printer_choice.h"
-#include "states/kiosk_model.h"
+#include "services/hardware/kiosk_lock_source.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ PrintService::PrintService()
     , _printSystem(getIt<PrintSystem>())
     , _silentPrinter(getIt<SilentPrinterChoice>())
     , _brother(getIt<BrotherService>())
-    , _kiosk(getIt<KioskModel>())
+    , _kiosk(getIt<KioskLockSource>())
 {
 }
 
@@ -92,7 +92,7 @@ QCoro::Task<void> PrintService::printFromPdfBytes(QByteArray bytes)
     const ScannerSettings settings = co_await _scannerSettings.getScannerSettings();
     // The dialogue's "print to file" would let a guest browse and write the file system: the
     // kiosk never shows it.
-    if (_kiosk.locked() && (settings.printMode == PrintMode::normal || settings.printMode == PrintMode::share)) {
+    if (_kiosk.kioskLocked() && (settings.printMode == PrintMode::normal || settings.printMode == PrintMode::share)) {
         startDetached(QStringLiteral("printUsingKioskDefault"), printUsingKioskDefault(bytes));
         log(QStringLiteral("printFromPdfBytes(): end"));
         co_return;

@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class BrotherService;
-class KioskModel;
+class KioskLockSource;
 class PrintSystem;
 class ScannerSettingsService;
 class SilentPrinterChoice;
@@ -51,6 +51,6 @@ private:
     PrintSystem &_printSystem;
     SilentPrinterChoice &_silentPrinter;
     BrotherService &_brother;
-    KioskModel &_kiosk;
+    KioskLockSource &_kiosk;
     bool _printing = false;
 };

@@ -237,6 +237,33 @@ private Q_SLOTS:
         QCOMPARE(replaces.first().first().toString(), QStringLiteral("/"));
     }
 
+    // After five wrong PINs the keypad shows a lock and the time left, and takes no key.
+    void pinWaitShown()
+    {
+        World world;
+        getIt<KioskModel>().setEnabled(true);
+        getIt<KioskModel>().setPin(QStringLiteral("2468"));
+        getIt<KioskModel>().pinAttempts().setFirstWait(60s);
+        Screen screen(QStringLiteral("KioskPage { anchors.fill: parent }"));
+        QVERIFY(QTest::qWaitForWindowExposed(screen.view()));
+        auto *kiosk = screen.view()->findChild<KioskPageState *>();
+        kiosk->unlockKeypad()->setResetDelay(1ms);
+        screen.click(screen.find("lockButton"));
+        QTRY_VERIFY(screen.findDeep("unlockKeypad") && screen.findDeep("unlockKeypad")->isVisible());
+        QTest::qWait(300);
+        QVERIFY(!screen.findDeep("keypadWait")->isVisible());
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            screen.type(QStringLiteral("1111"));
+            QTest::qWait(30);
+        }
+        QTRY_VERIFY(screen.findDeep("keypadWait")->isVisible());
+        QCOMPARE(screen.findDeep("keypadWaitText")->property("text").toString(), QStringLiteral("1:00"));
+        screen.type(QStringLiteral("2468"));
+        QVERIFY(getIt<KioskModel>().locked());
+        QCOMPARE(kiosk->unlockKeypad()->input(), QString());
+        screen.shoot(QStringLiteral("kiosk-unlock-keypad-resting"));
+    }
+
     // While a PIN keypad is open, neither the card's timer nor its reset moves the keyboard to the
     // scanner field: the digits typed afterwards reach the keypad, none appears in the field, and
     // nothing goes to the server. Closing the keypad gives the field the keyboard back.
