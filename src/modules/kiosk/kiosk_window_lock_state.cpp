@@ -96,7 +96,8 @@ void KioskWindowLockState::keepFullScreen(QWindow::Visibility visibility)
     // The window manager minimised the window or took full screen away (a desktop shortcut, a
     // monitor change): while the kiosk holds it, the window takes it back. Hidden means closed or
     // taken down, which is not this class's to undo.
-    if (!_kiosk.locked() || !_saved || !_window || visibility == QWindow::FullScreen || visibility == QWindow::Hidden)
+    // Hidden first: a window being destroyed reports it, and is no QQuickWindow any more.
+    if (visibility == QWindow::Hidden || visibility == QWindow::FullScreen || !_kiosk.locked() || !_saved || !_window)
         return;
     log(QStringLiteral("keepFullScreen(): the window left full screen; back to full screen"));
     // After the window manager has finished with its own change.

@@ -9,6 +9,7 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QTest>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
 
@@ -57,6 +58,29 @@ struct DetailsWindow : QmlWindow
     }
     GuestDetailsPageState *state() const { return window->findChild<GuestDetailsPageState *>(); }
 };
+
+// The details of the full party on a light page, loaded and laid out.
+struct LoadedDetails
+{
+    LoadedDetails()
+    {
+        station.answer(lookupTarget, 200, fullParty());
+        useServerTexts();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+        screen = std::make_unique<DetailsWindow>();
+    }
+    bool ready() const
+    {
+        if (!QTest::qWaitForWindowExposed(screen->window.get()))
+            return false;
+        if (!QTest::qWaitFor([this] { return screen->state()->status() == GuestDetailsPageState::Status::Loaded; }))
+            return false;
+        QTest::qWait(300);
+        return true;
+    }
+    CheckinStation station;
+    std::unique_ptr<DetailsWindow> screen;
+};
 } // namespace
 
 class TestGuestDetailsUi : public QObject
@@ -89,14 +113,9 @@ private Q_SLOTS:
     // button opens the person's sheet; the print button there offers name tag and ticket.
     void selectionAndSheets()
     {
-        CheckinStation station;
-        station.answer(lookupTarget, 200, fullParty());
-        useServerTexts();
-        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
-        DetailsWindow screen;
-        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-        QTRY_COMPARE(screen.state()->status(), GuestDetailsPageState::Status::Loaded);
-        QTest::qWait(300);
+        LoadedDetails details;
+        QVERIFY(details.ready());
+        DetailsWindow &screen = *details.screen;
 
         QQuickItem *list = screen.find("notCheckedInList");
         QQuickItem *check = findItemDeep(list, QStringLiteral("personCheck"));
@@ -124,14 +143,10 @@ private Q_SLOTS:
     // same card is tapped.
     void personSheetIsFresh()
     {
-        CheckinStation station;
-        station.answer(lookupTarget, 200, fullParty());
-        useServerTexts();
-        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
-        DetailsWindow screen;
-        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-        QTRY_COMPARE(screen.state()->status(), GuestDetailsPageState::Status::Loaded);
-        QTest::qWait(300);
+        LoadedDetails details;
+        QVERIFY(details.ready());
+        CheckinStation &station = details.station;
+        DetailsWindow &screen = *details.screen;
         const auto openMainGuest = [&] {
             screen.click(findItemDeep(screen.find("checkedInList"), QStringLiteral("personInfo")));
             QQuickItem *sheet = nullptr;
