@@ -67,7 +67,8 @@ QCoro::Task<LabelPrinterSettings> BrotherService::getNetPrinters(LabelPrinterSet
 QCoro::Task<LabelPrinterSettings> BrotherService::getBluetoothPrinters(LabelPrinterSettings record, BrotherSettings settings)
 {
     try {
-        if (!co_await _permissions.getBluetoothPermissions())
+        const bool permitted = co_await _permissions.getBluetoothPermissions();
+        if (!permitted)
             throw StationException(QStringLiteral("Missing permissions for bluetooth"));
         const QStringList models{settings.model.displayName()};
         const QList<BluetoothLabelPrinter> printers = co_await _driver.bluetoothPrinters(models);

@@ -34,7 +34,8 @@ QCoro::Task<bool> NfcService::isAvailable()
 QCoro::Task<void> NfcService::writeToNfcTag(QString text)
 {
     log(QStringLiteral("writeToNfcTag()"));
-    if (!co_await isAvailable()) {
+    const bool available = co_await isAvailable();
+    if (!available) {
         log(QStringLiteral("writeToNfcTag(): exiting, nfc not supported on this device"));
         co_return;
     }
@@ -65,7 +66,8 @@ QCoro::Task<void> NfcService::writeMessage(NfcTag &tag, QByteArray message)
 QCoro::Task<void> NfcService::stopNfcSession()
 {
     log(QStringLiteral("stopNfcSession()"));
-    if (!co_await isAvailable()) {
+    const bool available = co_await isAvailable();
+    if (!available) {
         log(QStringLiteral("onStartNFCSessionPressed(): nothing to do, nfc not supported on this device"));
         co_return;
     }

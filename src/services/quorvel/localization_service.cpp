@@ -97,7 +97,8 @@ void LocalizationService::traceResponse(const QString &operation, const HttpResp
 QCoro::Task<QString> LocalizationService::getTranslation(QString languageCode)
 {
     log(QStringLiteral("getTranslation()"));
-    if (co_await isLocalTranslationUpToDate(languageCode)) {
+    const bool upToDate = co_await isLocalTranslationUpToDate(languageCode);
+    if (upToDate) {
         const QString cached = co_await getTranslationFromCache(languageCode);
         if (!cached.isEmpty() && cached != QStringLiteral("{}"))
             co_return cached;

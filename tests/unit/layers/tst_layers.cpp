@@ -139,6 +139,32 @@ private Q_SLOTS:
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(QLatin1Char('\n') + wrong.join(QLatin1Char('\n'))));
     }
+
+    // GCC 12 builds a co_await inside an if's or a loop's condition wrongly: the awaited task's
+    // frame leaks (a sanitizer found it under the card writer), or, with `&&`, a later resume
+    // lands in a frame that is gone. The result goes into a named variable first.
+    void noAwaitInConditions()
+    {
+        static const QRegularExpression awaitInCondition(QStringLiteral("\\b(if|while)\\s*\\([^;{]*\\bco_await\\b"));
+        QStringList wrong;
+        QDirIterator it(sourceDir(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile text(path);
+            if (!text.open(QIODevice::ReadOnly))
+                continue;
+            int number = 0;
+            while (!text.atEnd()) {
+                const QString line = QString::fromUtf8(text.readLine());
+                ++number;
+                if (line.trimmed().startsWith(QLatin1String("//")))
+                    continue;
+                if (awaitInCondition.match(line).hasMatch())
+                    wrong << QDir(sourceDir()).relativeFilePath(path) + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") + line.trimmed();
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(QLatin1Char('\n') + wrong.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLayers)
