@@ -26,8 +26,10 @@ if $sanitize; then
   flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}" -DQUORVEL_BUILD_SERVER=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
-  # A report ends the process with a failure, so the test that caused it fails.
-  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1
+  # A report ends the process with a failure, so the test that caused it fails. The slow unwinder
+  # for allocations: Qt's libraries have no frame pointers, and the suppressions name functions
+  # deep in their stacks.
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:fast_unwind_on_malloc=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 else
