@@ -22,6 +22,7 @@ class AnsweringHttpClient : public HttpClient
 {
 public:
     QCoro::Task<HttpResponse> send(HttpRequest) override { co_return answer; }
+    void cancelAll() override {}
     HttpResponse answer;
 };
 

@@ -3,6 +3,7 @@
 #include "di/locator.h"
 #include "modules/start/app_initializer_state.h"
 #include "platform/desktop_platform.h"
+#include "platform/http_client.h"
 #include "platform/settings_key_value_store.h"
 #include "platform/single_instance.h"
 #include "base/exceptions.h"
@@ -27,6 +28,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 #include <qcoro/qcorotask.h>
 
@@ -272,7 +274,9 @@ int main(int argc, char *argv[])
     setupLocator();
 
     // 4.–6. Logging, then the user interface.
-    QQmlApplicationEngine engine;
+    // Ended before the registry's services (see below), so the screens go first.
+    std::optional<QQmlApplicationEngine> engineSlot;
+    QQmlApplicationEngine &engine = engineSlot.emplace();
     if (options.selfTest) {
         QObject::connect(&engine, &QQmlApplicationEngine::warnings, [](const QList<QQmlError> &warnings) {
             for (const QQmlError &warning : warnings)
@@ -290,6 +294,10 @@ int main(int argc, char *argv[])
         });
     }
     const int exitCode = app.exec();
+    // The screens go, then whatever still waits for the server ends now, with the services
+    // there to see it: no task is left suspended on a request when the process ends.
+    engineSlot.reset();
+    getIt<HttpClient>().cancelAll();
     // The settings file is written on the next turn of the event loop, which does not come after
     // the last one (the window's size and place are stored on quitting).
     if (auto *settings = dynamic_cast<SettingsKeyValueStore *>(&getIt<KeyValueStore>()))

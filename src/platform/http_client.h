@@ -47,6 +47,9 @@ class HttpClient
 public:
     virtual ~HttpClient() = default;
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+    // Ends every request in flight at once with a NetworkException: when the station closes,
+    // no task is left waiting for an answer that can no longer come.
+    virtual void cancelAll() = 0;
 };
 
 QByteArray encodeFormFields(const QList<std::pair<QString, QString>> &fields);

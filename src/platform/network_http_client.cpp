@@ -79,6 +79,17 @@ NetworkHttpClient::NetworkHttpClient(std::chrono::milliseconds timeout, std::chr
 
 NetworkHttpClient::~NetworkHttpClient() = default;
 
+void NetworkHttpClient::cancelAll()
+{
+    // Each abort resumes its request's task at once, which ends in a NetworkException.
+    _cancelling = true;
+    const QList<QNetworkReply *> inFlight = _manager.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : inFlight)
+        if (reply->isRunning())
+            reply->abort();
+    _cancelling = false;
+}
+
 QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
 {
     const QDeadlineTimer deadline(_deadline);
@@ -156,6 +167,8 @@ QCoro::Task<HttpResponse> NetworkHttpClient::sendOnce(const HttpRequest &request
         QString reason = reply->errorString();
         if (!abortReason.isEmpty())
             reason = abortReason;
+        else if (_cancelling)
+            reason = QStringLiteral("Cancelled: the station is closing");
         else if (reply->error() == QNetworkReply::OperationCanceledError)
             reason = QStringLiteral("No answer within %1 ms").arg(_timeout.count());
         else if (!sslProblems.isEmpty())

@@ -36,6 +36,7 @@ public:
     ~NetworkHttpClient() override;
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    void cancelAll() override;
 
 private:
     QCoro::Task<HttpResponse> sendOnce(const HttpRequest &request, QDeadlineTimer deadline);
@@ -44,4 +45,5 @@ private:
     std::chrono::milliseconds _timeout;
     std::chrono::milliseconds _deadline;
     qint64 _maxAnswerBytes;
+    bool _cancelling = false;
 };

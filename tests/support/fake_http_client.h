@@ -8,14 +8,15 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <utility>
 #include <qcoro/qcorosignal.h>
 
-// What a held request waits for.
+// What a held request waits for: its answer, or (answered false) its end without one.
 class HeldAnswerGate : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
-    void released();
+    void released(bool answered);
 };
 
 // An in-process HTTP client for service tests that need no real connection: answers scripted by
@@ -40,10 +41,20 @@ public:
             _holdNext = false;
             auto *gate = new HeldAnswerGate;
             _held.append(gate);
-            co_await qCoro(gate, &HeldAnswerGate::released);
+            const bool answered = co_await qCoro(gate, &HeldAnswerGate::released);
             gate->deleteLater();
+            if (!answered)
+                throw NetworkException(QStringLiteral("Cancelled, uri=") + request.url);
         }
         co_return response;
+    }
+    // Held requests end without their answers.
+    void cancelAll() override
+    {
+        const QList<QPointer<HeldAnswerGate>> held = std::exchange(_held, {});
+        for (const QPointer<HeldAnswerGate> &gate : held)
+            if (gate)
+                Q_EMIT gate->released(false);
     }
 
     void holdNext() { _holdNext = true; }
@@ -53,7 +64,7 @@ public:
         while (!_held.isEmpty()) {
             QPointer<HeldAnswerGate> gate = _held.takeFirst();
             if (gate) {
-                Q_EMIT gate->released();
+                Q_EMIT gate->released(true);
                 return true;
             }
         }

@@ -58,6 +58,9 @@ TestEnvironment::TestEnvironment(Http http)
 
 TestEnvironment::~TestEnvironment()
 {
+    // As the station does on closing: nothing is left waiting for an answer.
+    if (Locator::instance().isCreated<HttpClient>())
+        getIt<HttpClient>().cancelAll();
     Locator::instance().reset();
 }
 

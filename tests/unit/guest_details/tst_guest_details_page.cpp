@@ -65,8 +65,15 @@ struct Page
     void open()
     {
         state->initState();
-        settle();
+        QVERIFY(QTest::qWaitFor([this] { return state->status() != GuestDetailsPageState::Status::Loading; }, 10000));
     }
+    // After an action that ends by reloading the party: its answer is shown.
+    void waitForReload()
+    {
+        QSignalSpy content(state.get(), &GuestDetailsPageState::contentChanged);
+        QVERIFY(content.wait(10000));
+    }
+    // Time for anything that would still come; only where nothing should.
     static void settle() { QTest::qWait(150); }
 
     CheckinStation station;
@@ -158,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(summarizeCheckIn(page.station.server.lastRequest().body), QStringLiteral("in=e1 out= auto=false"));
 
         // The selection asks too; check-out of everybody does not.
-        Page::settle();
+        page.waitForReload();
         page.state->setSelected(2, true);
         waitTask(page.state->onCheckInSelectedPressed());
         QCOMPARE(asked.count(), 3);
@@ -199,7 +206,7 @@ private Q_SLOTS:
         const int loads = countRequests(page.station.server, lookupTarget);
 
         waitTask(page.state->onCheckInSelectedPressed());
-        Page::settle();
+        page.waitForReload();
         QVERIFY(getIt<RouterModel>().detailActionExecuted());
         QCOMPARE(playedSounds(), QStringList{QStringLiteral("success")});
         QCOMPARE(countRequests(page.station.server, lookupTarget), loads + 1);
@@ -224,7 +231,7 @@ private Q_SLOTS:
         page.station.answer(lookupTarget, 200, mixedParty());
         page.station.server.on("POST", checkInOutTarget(visitor), FakeResponse::json(409, R"({"errorMessage":"Schon draussen"})"));
         waitTask(page.state->onCheckOutAllPressed());
-        Page::settle();
+        page.waitForReload();
         QCOMPARE(playedSounds().last(), QStringLiteral("error"));
         QCOMPARE(countRequests(page.station.server, lookupTarget), 1);
         QCOMPARE(notices.count(), 1);
