@@ -1,5 +1,7 @@
 #include "di/locator.h"
+#include "entities/settings/scanner_settings.h"
 #include "fake_scanner_service.h"
+#include "memory_key_value_store.h"
 #include "modules/kiosk/kiosk_lock_state.h"
 #include "modules/kiosk/kiosk_window_lock_state.h"
 #include "modules/kiosk/numeric_keypad_state.h"
@@ -452,6 +454,87 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(window->geometry(), before);
         QCOMPARE(backs(), 0);
+    }
+
+    // Everything a bad day brings at once: a damaged stored setting, a window manager that takes
+    // full screen away, and a guest who presses every key with every modifier. The kiosk stays
+    // locked and full screen, the next guest's scan works, the settings are as they were, and
+    // only the PIN lets staff out.
+    void badInputKeepsTheKioskLocked()
+    {
+        World world;
+        const QString damagedKey = ScannerSettings::storedKeys().first();
+        world.env.store().setString(damagedKey, QStringLiteral("\x01{not a choice"));
+        const auto stored = [&] {
+            QStringList pairs;
+            for (const QString &key : world.env.store().keys())
+                pairs << key + QLatin1Char('=') + world.env.store().getString(key).value_or(QString());
+            pairs.sort();
+            return pairs;
+        };
+        getIt<KioskModel>().setEnabled(true);
+        getIt<KioskModel>().setPin(QStringLiteral("2468"));
+        getIt<KioskModel>().setLocked(true);
+        const QStringList before = stored();
+
+        Screen screen(QStringLiteral("KioskPage { anchors.fill: parent }\nKioskWindowGuard { anchors.fill: parent }"));
+        QQuickWindow *window = screen.view();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *kiosk = window->findChild<KioskPageState *>();
+        QVERIFY(kiosk);
+        kiosk->setReturnDelays(50ms, 50ms);
+        QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
+        window->showNormal();
+        QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
+
+        // Every key the keyboard has, alone and with each modifier a desktop uses for its own ends.
+        QList<int> keys;
+        for (int key = 0x20; key <= 0x7e; ++key)
+            keys << key;
+        for (int key = Qt::Key_Escape; key <= Qt::Key_F35; ++key)
+            keys << key;
+        keys << Qt::Key_Super_L << Qt::Key_Super_R << Qt::Key_Menu << Qt::Key_Back << Qt::Key_Forward << Qt::Key_Close
+             << Qt::Key_HomePage << Qt::Key_PowerOff << Qt::Key_Sleep << Qt::Key_Exit << Qt::Key_Cancel;
+        const QList<Qt::KeyboardModifiers> modifiers{Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                                                     Qt::MetaModifier, Qt::ControlModifier | Qt::AltModifier};
+        for (Qt::KeyboardModifiers modifier : modifiers) {
+            for (int key : keys) {
+                QString text;
+                if (key < 0x7f && !(modifier & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                    text = modifier & Qt::ShiftModifier ? QString(QChar(key)) : QString(QChar(key)).toLower();
+                QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), text, modifier);
+            }
+        }
+        QTest::qWait(200);
+        QVERIFY(getIt<KioskModel>().locked());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->visibility(), QWindow::FullScreen);
+        // The close keypad may be open now (Alt+F4, Ctrl+Q); no PIN was typed, so it stays locked.
+        if (QObject *sheet = window->findChild<QObject *>(QStringLiteral("closeKeypadSheet")))
+            QMetaObject::invokeMethod(sheet, "close");
+        if (QObject *sheet = window->findChild<QObject *>(QStringLiteral("unlockSheet")))
+            QMetaObject::invokeMethod(sheet, "close");
+
+        // The next guest's scan works as on any other day.
+        QQuickItem *field = screen.find("scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QTRY_COMPARE(kiosk->overlay(), ScannerOverlay::Kind::Default);
+        QTRY_VERIFY(field->hasActiveFocus());
+        const qsizetype calls = scanner().calls.size();
+        scanner().answers = {seated()};
+        screen.type(QStringLiteral("QV-SEAT-1"));
+        screen.key(Qt::Key_Return);
+        QTRY_COMPARE(kiosk->overlay(), ScannerOverlay::Kind::Success);
+        QCOMPARE(scanner().calls.size(), calls + 1);
+        QCOMPARE(scanner().calls.last().text, QStringLiteral("QV-SEAT-1"));
+        QCOMPARE(stored(), before);
+
+        // Staff leave with the PIN alone.
+        QVERIFY(!window->close());
+        QQuickItem *keypad = nullptr;
+        QTRY_VERIFY((keypad = screen.findDeep("closeKeypad")) && keypad->isVisible());
+        screen.type(QStringLiteral("2468"));
+        QVERIFY(!getIt<KioskModel>().locked());
+        QCOMPARE(stored(), before);
     }
 
     // Leaving the kiosk gives the window back as it was: windowed at its place and size, or
