@@ -9,6 +9,9 @@ namespace {
 // Held copies of one undecided run: a few keys with their releases and modifiers. A longer
 // stream of modifier keys decides the run instead of growing the list.
 constexpr std::size_t maxHeld = 64;
+// How often in a row a late silence check is put off. One is enough after a single stall; the
+// bound keeps a loop that is slow all the time from holding a person's keys for ever.
+constexpr int maxLateChecks = 5;
 
 enum class KeyKind { Enter, Text, Modifier, Other };
 
@@ -143,11 +146,24 @@ bool ScannerKeyRouter::focusInField() const
     return _field && _field->hasActiveFocus();
 }
 
-bool ScannerKeyRouter::focusInPopup() const
+bool ScannerKeyRouter::popupInFront() const
 {
-    for (QQuickItem *item = _watched ? _watched->activeFocusItem() : nullptr; item; item = item->parentItem())
+    if (!_watched)
+        return false;
+    for (QQuickItem *item = _watched->activeFocusItem(); item; item = item->parentItem())
         if (item->inherits("QQuickPopupItem") || item->inherits("QQuickOverlay"))
             return true;
+    // A modal sheet that left the focus on the page behind it: that page is not in front.
+    // Popups live in the window's overlay, a child of its root item.
+    QQuickItem *root = _watched->contentItem();
+    const QList<QQuickItem *> layers = root ? root->childItems() : QList<QQuickItem *>();
+    for (const QQuickItem *layer : layers) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (const QQuickItem *item : layer->childItems())
+            if (item->isVisible() && item->inherits("QQuickPopupItem") && item->parent() && item->parent()->property("modal").toBool())
+                return true;
+    }
     return false;
 }
 
@@ -196,7 +212,7 @@ bool ScannerKeyRouter::keyPress(QKeyEvent *event)
             return true;
         }
     }
-    if (kind == KeyKind::Text && opensRun(event) && !focusInPopup()) {
+    if (kind == KeyKind::Text && opensRun(event) && !popupInFront()) {
         const bool inField = focusInField();
         _detector.press(event->text(), time, inField ? ScanBurstDetector::Mode::Observe : ScanBurstDetector::Mode::Capture);
         restartSilence();
@@ -233,16 +249,31 @@ void ScannerKeyRouter::hold(QKeyEvent *event)
 void ScannerKeyRouter::restartSilence()
 {
     _sinceLastKey.start();
-    _silence.start(int(_detector.nextCheckAfter(0)));
+    _lateChecks = 0;
+    armSilence(_detector.nextCheckAfter(0));
+}
+
+void ScannerKeyRouter::armSilence(qint64 afterMs)
+{
+    _silenceDueMs = _sinceLastKey.elapsed() + afterMs;
+    _silence.start(int(afterMs));
 }
 
 void ScannerKeyRouter::onSilence()
 {
     const qint64 silent = _sinceLastKey.elapsed();
+    // Later than a key's gap: the interface thread was held up, and keys typed meanwhile may
+    // still wait behind this timer (with the times they were typed at, which continue the run).
+    // They get their turn before the silence counts.
+    if (silent - _silenceDueMs > _detector.thresholds().maxGapMs && _lateChecks < maxLateChecks) {
+        ++_lateChecks;
+        armSilence(_detector.thresholds().settleMs);
+        return;
+    }
     if (!apply(_detector.silence(silent)))
         return;
     if (_detector.pending())
-        _silence.start(int(std::max<qint64>(1, _detector.nextCheckAfter(silent))));
+        armSilence(std::max<qint64>(1, _detector.nextCheckAfter(silent)));
 }
 
 bool ScannerKeyRouter::apply(const ScanBurstDetector::Outcome &outcome)

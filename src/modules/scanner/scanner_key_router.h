@@ -77,9 +77,11 @@ private:
     void dropHeld();
     void hold(QKeyEvent *event);
     void restartSilence();
+    void armSilence(qint64 afterMs);
     void onSilence();
     bool focusInField() const;
-    bool focusInPopup() const;
+    // The focus is in a popup, or a modal popup is open (whether or not it took the focus).
+    bool popupInFront() const;
     qint64 timeOf(const QKeyEvent *event) const;
 
     QPointer<QQuickItem> _field;
@@ -93,6 +95,10 @@ private:
     bool _replaying = false;
     QTimer _silence;
     QElapsedTimer _sinceLastKey;
+    // When the silence check is due, counted like _sinceLastKey, and how often in a row it came
+    // late and was put off.
+    qint64 _silenceDueMs = 0;
+    int _lateChecks = 0;
     // For key events that carry no time of their own.
     QElapsedTimer _clock;
 };

@@ -22,11 +22,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(QuorvelCheckinPlugin)
@@ -386,6 +389,68 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(submitted().size(), 2);
         QCOMPARE(screen.navClicks(), 0);
+    }
+
+    // The interface thread stalls halfway through a scan (a long frame, a slow call): the burst's
+    // timer is overdue and fires first, and the rest of the code comes after it with the times it
+    // was typed at, as the platform's queue delivers it. The whole code is submitted once, never
+    // its first half.
+    void aStallNeverCutsACode_data()
+    {
+        QTest::addColumn<QByteArray>("focus");
+        QTest::addColumn<bool>("withoutEnter");
+        QTest::addColumn<int>("stallMs");
+        QTest::newRow("outside the field, Enter") << QByteArray("navButton") << false << 400;
+        QTest::newRow("outside the field, no Enter") << QByteArray("navButton") << true << 700;
+        QTest::newRow("in the field, no Enter") << QByteArray("scannerField") << true << 700;
+    }
+    void aStallNeverCutsACode()
+    {
+        QFETCH(QByteArray, focus);
+        QFETCH(bool, withoutEnter);
+        QFETCH(int, stallMs);
+        World world;
+        CheckInScreen screen;
+        QVERIFY(screen.ready());
+        getIt<KeyboardScannerSettingsService>().setSubmitWithoutEnter(withoutEnter);
+        if (focus != "scannerField")
+            screen.focus(focus.constData());
+
+        screen.keys.type(QStringLiteral("QV-STALL-"), 4, false);
+        screen.keys.now -= 1000;
+        QThread::msleep(stallMs);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        screen.keys.type(QStringLiteral("0001"), 4, !withoutEnter);
+        QTRY_COMPARE(submitted(), QStringList{"QV-STALL-0001"});
+        QTest::qWait(withoutEnter ? 500 : 200);
+        QCOMPARE(submitted(), QStringList{"QV-STALL-0001"});
+        QCOMPARE(screen.navClicks(), 0);
+        QCOMPARE(screen.navEnters(), 0);
+    }
+
+    // A modal sheet that leaves the focus on the page behind it still takes that page out of
+    // front: a person's keys are not held back, and a burst is not routed to the page.
+    void modalSheetStopsTheRouting()
+    {
+        World world;
+        CheckInScreen screen;
+        QVERIFY(screen.ready());
+        QQmlComponent component(screen.view()->contentItem() ? qmlEngine(screen.view()->contentItem()) : nullptr);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nPopup { modal: true; focus: false; width: 300; height: 200 }",
+                          QUrl(QStringLiteral("modal-sheet.qml")));
+        std::unique_ptr<QObject> sheet(component.create());
+        QVERIFY2(sheet, qPrintable(component.errorString()));
+        sheet->setProperty("parent", QVariant::fromValue<QQuickItem *>(screen.view()->contentItem()));
+        screen.focus("notes");
+        QMetaObject::invokeMethod(sheet.get(), "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(screen.findDeep("notes")->hasActiveFocus());
+
+        screen.keys.scan(QStringLiteral("QV-BEHIND-1"));
+        QTest::qWait(150);
+        QCOMPARE(submitted(), QStringList{});
+        QCOMPARE(screen.fieldText(), QString());
     }
 
     // While the failure overlay waits for its button, or a scan is still with the server, a code
