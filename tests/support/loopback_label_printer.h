@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
@@ -8,8 +9,9 @@
 class QTcpSocket;
 
 // A label printer's raw print port on 127.0.0.1 (a port the system picks) that keeps what
-// arrives. Like the printers it answers nothing; a well-behaved one closes its side once the
-// sender has closed, a misbehaving one cuts the connection off early.
+// arrives. Like the printers it answers nothing. Printers differ in how a connection ends once
+// the job is in: closed in order after the sender, left open, or reset; a misbehaving one cuts
+// the connection off early.
 class LoopbackLabelPrinter : public QObject
 {
     Q_OBJECT
@@ -18,16 +20,20 @@ public:
         Receive,           // reads everything, closes after the sender
         CloseOnConnect,    // accepts, then closes before reading anything
         CloseAfterSomeBytes, // reads `closeAfter` bytes or more, then closes with the rest unread
+        KeepOpen,          // reads everything and leaves the connection open after the sender closed
+        ResetAfterAll,     // reads everything, then ends the connection with a reset
     };
 
     explicit LoopbackLabelPrinter(Behaviour behaviour = Behaviour::Receive, qint64 closeAfter = 1000);
+    ~LoopbackLabelPrinter() override;
     quint16 port() const { return _server.serverPort(); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
 
     // A port where nothing listens: connections to it are refused.
     static quint16 refusingPort();
 
-    // One entry per connection that has ended, with the bytes that came over it.
+    // One entry per connection that has ended (for KeepOpen and ResetAfterAll: whose sender has
+    // closed), with the bytes that came over it.
     QList<QByteArray> jobs;
     int connections = 0;
 
@@ -37,4 +43,8 @@ private:
     QTcpServer _server;
     Behaviour _behaviour;
     qint64 _closeAfter;
+    // Connections a KeepOpen printer never closes, until it goes.
+    QList<int> _keptOpen;
+    // What came so far over the connections read below Qt, by descriptor.
+    QHash<int, QByteArray> _rawJobs;
 };

@@ -1,6 +1,7 @@
 #include "network_label_printer_driver.h"
 
 #include "base/exceptions.h"
+#include "base/on_worker.h"
 #include "platform/brother_ql/printer_snmp_status.h"
 #include "platform/brother_ql/ql_error.h"
 #include "platform/brother_ql/ql_label_renderer.h"
@@ -53,12 +54,31 @@ LabelPrintStatus statusWith(const QString &code)
     return status;
 }
 
+struct RenderedJob
+{
+    QByteArray job;
+    int lines = 0;
+};
+
+// The page as the printer's raster job. Runs on a worker thread: it owns all it uses.
+RenderedJob renderJob(const QString &path, int page, const QlMedia &media, const QlHead &head, const QlRenderOptions &render,
+                      const QlJobOptions &options)
+{
+    QPdfDocument document;
+    const QPdfDocument::Error loaded = document.load(path);
+    if (loaded != QPdfDocument::Error::None)
+        throw StationException(QStringLiteral("The document could not be read (error %1)").arg(int(loaded)));
+    const QImage label = QlLabelRenderer::render(document, page - 1, media, render);
+    return RenderedJob{QlRaster::encode(label, head, media, options), label.height()};
+}
+
 class NetworkLabelPrinterHandle : public LabelPrinterHandle
 {
 public:
-    explicit NetworkLabelPrinterHandle(NetworkLabelPrinterOptions options)
+    NetworkLabelPrinterHandle(NetworkLabelPrinterOptions options, NetworkLabelPrinterDriver::SilentHosts silent)
         : _options(std::move(options))
         , _log(tag)
+        , _silent(std::move(silent))
     {
     }
 
@@ -76,12 +96,15 @@ public:
             throw StationException(QStringLiteral("No label printer address"));
         }
         // Pages go over a connection of their own each; here only whether the printer is there.
-        const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
-        const QStringList oids{PrinterSnmpStatus::sysDescrOid};
-        const auto values = co_await snmp.get(endpoint->host, oids);
-        if (values) {
-            _log.info(QStringLiteral("startCommunication(): %1 answers: %2").arg(endpoint->host, PrinterSnmpStatus::fromValues(*values).description));
-            co_return true;
+        if (!_silent->contains(endpoint->host)) {
+            const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
+            const QStringList oids{PrinterSnmpStatus::sysDescrOid};
+            const auto values = co_await snmp.get(endpoint->host, oids);
+            if (values) {
+                _log.info(QStringLiteral("startCommunication(): %1 answers: %2").arg(endpoint->host, PrinterSnmpStatus::fromValues(*values).description));
+                co_return true;
+            }
+            _silent->insert(endpoint->host);
         }
         const auto probe = co_await RawPrintConnection::probe(endpoint->host, endpoint->port, _options.connectTimeout);
         if (!probe.ok) {
@@ -115,32 +138,41 @@ public:
             co_return statusWith(QlError::noAddress);
         }
 
-        QByteArray job;
-        int lines = 0;
+        // Rendered on a worker: the door keeps taking scans while a label is prepared.
+        const QlRenderOptions render{_settings.printMode, _settings.align, _settings.orientation};
+        const QlJobOptions jobOptions{_settings.autoCut};
+        QCoro::Task<RenderedJob> rendering = onWorker([path, page, media = *media, head = *head, render, jobOptions] {
+            return renderJob(path, page, media, head, render, jobOptions);
+        });
+        RenderedJob rendered;
         try {
-            QPdfDocument document;
-            const QPdfDocument::Error loaded = document.load(path);
-            if (loaded != QPdfDocument::Error::None)
-                throw StationException(QStringLiteral("The document could not be read (error %1)").arg(int(loaded)));
-            const QlRenderOptions render{_settings.printMode, _settings.align, _settings.orientation};
-            const QImage label = QlLabelRenderer::render(document, page - 1, *media, render);
-            const QlJobOptions options{_settings.autoCut};
-            job = QlRaster::encode(label, *head, *media, options);
-            lines = label.height();
+            rendered = co_await std::move(rendering);
         } catch (const QuorvelError &e) {
             _log.error(QStringLiteral("printPdfFile(): page %1 cannot be printed: %2").arg(page).arg(e.message()));
             co_return statusWith(QlError::fileNotSupported);
         }
+        const QByteArray &job = rendered.job;
+        const int lines = rendered.lines;
 
-        // The printer answers nothing on its print port, so its state is asked for before sending.
-        const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
-        const QStringList oids = PrinterSnmpStatus::statusOids();
-        const auto values = co_await snmp.get(endpoint->host, oids);
-        if (!values) {
-            _log.info(QStringLiteral("printPdfFile(): printer status unknown (no SNMP answer from %1 within %2 ms); printing anyway")
-                          .arg(endpoint->host)
-                          .arg(_options.snmpTimeout.count()));
+        // The printer answers nothing on its print port, so its state is asked for before sending
+        // (once per job; not again of a printer that stayed silent before).
+        std::optional<QHash<QString, Snmp::Value>> values;
+        if (_stateAsked) {
+        } else if (_silent->contains(endpoint->host)) {
+            _log.info(QStringLiteral("printPdfFile(): printer status unknown (%1 gave no SNMP answer before); printing anyway").arg(endpoint->host));
         } else {
+            const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
+            const QStringList oids = PrinterSnmpStatus::statusOids();
+            values = co_await snmp.get(endpoint->host, oids);
+            _stateAsked = true;
+            if (!values) {
+                _silent->insert(endpoint->host);
+                _log.info(QStringLiteral("printPdfFile(): printer status unknown (no SNMP answer from %1 within %2 ms); printing anyway")
+                              .arg(endpoint->host)
+                              .arg(_options.snmpTimeout.count()));
+            }
+        }
+        if (values) {
             const PrinterSnmpStatus status = PrinterSnmpStatus::fromValues(*values);
             _log.info(QStringLiteral("printPdfFile(): printer status: ") + status.summary());
             const QString error = status.errorCode();
@@ -174,7 +206,10 @@ public:
 private:
     NetworkLabelPrinterOptions _options;
     PlatformLog _log;
+    NetworkLabelPrinterDriver::SilentHosts _silent;
     LabelPrinterSettings _settings;
+    // This job's pages share one answer about the printer's state.
+    bool _stateAsked = false;
 };
 } // namespace
 
@@ -270,7 +305,7 @@ std::optional<NetworkLabelPrinterDriver::Endpoint> NetworkLabelPrinterDriver::pa
 
 std::unique_ptr<LabelPrinterHandle> NetworkLabelPrinterDriver::newPrinter()
 {
-    return std::make_unique<NetworkLabelPrinterHandle>(_options);
+    return std::make_unique<NetworkLabelPrinterHandle>(_options, _silent);
 }
 
 QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStringList modelNames)
@@ -305,9 +340,14 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStri
         // A printer that does not name its model is taken as the one model asked for (the print
         // path asks for the configured one); asked for several, its model stays unknown.
         const QString assumed = modelNames.size() == 1 ? modelNames.first() : QString();
-        const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
-        const QStringList oids = PrinterSnmpStatus::identityOids();
-        const auto values = co_await snmp.get(endpoint->host, oids);
+        std::optional<QHash<QString, Snmp::Value>> values;
+        if (!_silent->contains(endpoint->host)) {
+            const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
+            const QStringList oids = PrinterSnmpStatus::identityOids();
+            values = co_await snmp.get(endpoint->host, oids);
+            if (!values)
+                _silent->insert(endpoint->host);
+        }
         if (values) {
             const PrinterSnmpStatus status = PrinterSnmpStatus::fromValues(*values);
             const QString identity = QStringList{status.deviceDescription, status.description, status.name}.join(QLatin1Char(' '));

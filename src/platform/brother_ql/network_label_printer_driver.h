@@ -4,8 +4,10 @@
 #include "platform/label_printer_driver.h"
 #include "platform/log_sink.h"
 
+#include <QSet>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct NetworkLabelPrinterOptions
@@ -25,6 +27,10 @@ struct NetworkLabelPrinterOptions
 //
 // A printer address is an IP address or host name, optionally with ":port" for the raw port
 // ("[v6]:port" for IPv6).
+//
+// A printer that gives no answer over SNMP costs one wait per station run, not one per question:
+// the hosts that stayed silent are remembered, and only their print port is tried from then on.
+// A job asks for the printer's state once.
 class NetworkLabelPrinterDriver : public LabelPrinterDriver
 {
 public:
@@ -50,8 +56,12 @@ public:
     // "host", "host:port", "[v6]" or "[v6]:port"; nullopt for an empty or malformed address.
     static std::optional<Endpoint> parseAddress(const QString &address, quint16 defaultPort);
 
+    // Hosts that did not answer over SNMP in this run; shared with the printers this driver makes.
+    using SilentHosts = std::shared_ptr<QSet<QString>>;
+
 private:
     std::function<QStringList()> _addresses;
     NetworkLabelPrinterOptions _options;
     PlatformLog _log;
+    SilentHosts _silent = std::make_shared<QSet<QString>>();
 };

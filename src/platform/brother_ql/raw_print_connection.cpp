@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +54,27 @@ QCoro::Task<RawPrintConnection::Result> connectTo(QTcpSocket &socket, SignalLatc
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What became of the job's bytes on this connection: how many the other side acknowledged (its
+// count includes our end of the job once that is acknowledged), and how many went out at least
+// once. nullopt when the system cannot say.
+struct Delivery
+{
+    quint64 acknowledged = 0;
+    quint64 sent = 0; // 0 where the system does not count it
+};
+
+std::optional<Delivery> deliveryOf(int fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return std::nullopt;
+    Delivery delivery{quint64(info.tcpi_bytes_acked), 0};
+    if (length >= offsetof(tcp_info, tcpi_bytes_retrans) + sizeof info.tcpi_bytes_retrans)
+        delivery.sent = info.tcpi_bytes_sent - std::min(info.tcpi_bytes_sent, info.tcpi_bytes_retrans);
+    return delivery;
 }
 
 // Closes the descriptor however the wait ends.
@@ -118,42 +142,49 @@ QCoro::Task<RawPrintConnection::Result> RawPrintConnection::send(QString host, q
         co_return failed;
     }
 
-    // The rest happens below Qt: its socket reads a reset from the printer like an orderly close,
-    // and only the difference tells a finished job from one cut off. A second descriptor keeps the
-    // connection open once Qt lets go of its own.
+    // The rest happens below Qt, on a second descriptor that keeps the connection once Qt lets
+    // go of its own: Qt reads a reset like an orderly close, and knows nothing of what the printer
+    // acknowledged.
     Descriptor own{::dup(int(socket.socketDescriptor()))};
     const int dupError = errno;
     socket.abort();
     if (own.fd < 0)
         co_return Result{false, QStringLiteral("cannot finish the job: %1").arg(errnoText(dupError))};
-    if (::shutdown(own.fd, SHUT_WR) != 0)
-        co_return Result{false, QStringLiteral("%1:%2 closed the connection during the job (%3)").arg(host).arg(port).arg(errnoText(errno))};
+    // The end of the job; a printer that is already gone shows it in the checks below.
+    ::shutdown(own.fd, SHUT_WR);
 
-    // Done when the printer has acknowledged every byte and our end of the job, and has closed its
-    // side without a reset.
-    bool peerClosed = false;
+    // Delivered once the printer's system has acknowledged every byte. What the printer does with
+    // the connection then (keeps it open, closes it, resets it) says nothing more about the label.
+    // A printer that resets the connection as soon as the job is in may do so before its last
+    // acknowledgement reaches us: once every byte went out, that job is delivered too. A connection
+    // that ends before that is a job cut off.
     for (;;) {
+        const auto delivery = deliveryOf(own.fd);
+        if (!delivery)
+            co_return Result{false, QStringLiteral("cannot check the job's delivery: %1").arg(errnoText(errno))};
+        if (delivery->acknowledged >= quint64(total))
+            co_return Result{true, {}};
+        // The printers send nothing here; whatever comes is read and dropped, a little at a time.
         char scratch[512];
         const ssize_t got = ::recv(own.fd, scratch, sizeof scratch, MSG_DONTWAIT);
-        if (got == 0) {
-            peerClosed = true;
-        } else if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            co_return Result{false, QStringLiteral("%1:%2 broke off the job (%3)").arg(host).arg(port).arg(errnoText(errno))};
-        }
-        if (peerClosed) {
-            int unacknowledged = 0;
-            int pending = 0;
-            socklen_t length = sizeof pending;
-            if (::ioctl(own.fd, SIOCOUTQ, &unacknowledged) != 0)
-                co_return Result{false, QStringLiteral("cannot check the job's delivery: %1").arg(errnoText(errno))};
-            if (::getsockopt(own.fd, SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending != 0)
-                co_return Result{false, QStringLiteral("%1:%2 broke off the job (%3)").arg(host).arg(port).arg(errnoText(pending))};
-            if (unacknowledged == 0)
+        const int recvError = errno;
+        int pending = 0;
+        socklen_t length = sizeof pending;
+        int broken = 0;
+        if (::getsockopt(own.fd, SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending != 0)
+            broken = pending;
+        else if (got < 0 && recvError != EAGAIN && recvError != EWOULDBLOCK && recvError != EINTR)
+            broken = recvError;
+        if (broken != 0) {
+            const auto last = deliveryOf(own.fd);
+            if (last && last->sent >= quint64(total))
                 co_return Result{true, {}};
+            co_return Result{false, QStringLiteral("%1:%2 broke off the job with %3 of %4 bytes taken (%5)")
+                                        .arg(host).arg(port).arg(delivery->acknowledged).arg(total).arg(errnoText(broken))};
         }
-        // The printers send nothing here; whatever comes is read and dropped, a little at a time.
         if (deadline.hasExpired())
-            co_return Result{false, QStringLiteral("%1:%2 did not finish the job within %3 ms").arg(host).arg(port).arg(writeTimeout.count())};
+            co_return Result{false, QStringLiteral("%1:%2 took %3 of %4 bytes within %5 ms")
+                                        .arg(host).arg(port).arg(delivery->acknowledged).arg(total).arg(writeTimeout.count())};
         co_await QCoro::sleepFor(5ms);
     }
 }

@@ -6,8 +6,10 @@
 #include <qcoro/qcorotask.h>
 
 // A raw print job over TCP (the printer's port 9100): connect, send every byte, close. A job
-// counts as delivered only when the printer took every byte and closed its side in order; the
-// printers send nothing back on this port.
+// counts as delivered once the printer has acknowledged every byte, whether it then closes the
+// connection in order, keeps it open or resets it (a reset once every byte has gone out counts
+// too: its acknowledgement may not have reached us). A connection that ends before that is a job
+// cut off. The printers send nothing back on this port.
 class RawPrintConnection
 {
 public:

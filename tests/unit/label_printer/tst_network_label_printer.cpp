@@ -16,7 +16,12 @@
 #include "test_environment.h"
 #include "wait_task.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QTimer>
+#include <optional>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,7 +179,7 @@ private Q_SLOTS:
 
         QCOMPARE(status.errorCode, LabelPrintStatus::noError);
         QCOMPARE(printer.connections, 1);
-        QCOMPARE(printer.jobs.size(), 1);
+        QTRY_COMPARE(printer.jobs.size(), 1);
         const QlDecodedPage job = decodeQlStream(printer.jobs.first());
         QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
         QCOMPARE(job.bytesPerLine, bytesPerLine);
@@ -221,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(printPage(driver, settingsFor("QL_820NWB", 14, printer.address()), path, 1).status.errorCode, LabelPrintStatus::noError);
         QCOMPARE(printPage(driver, settingsFor("QL_820NWB", 14, printer.address()), path, 2).status.errorCode, LabelPrintStatus::noError);
 
-        QCOMPARE(printer.jobs.size(), 2);
+        QTRY_COMPARE(printer.jobs.size(), 2);
         QVERIFY(blackBox(decodeQlStream(printer.jobs.at(0)).label(12, 696)).isNull());
         QCOMPARE(blackBox(decodeQlStream(printer.jobs.at(1)).label(12, 696)), QRect(0, 0, 348, 348));
     }
@@ -330,7 +335,7 @@ private Q_SLOTS:
 
         QCOMPARE(printPage(driver, settingsFor("QL_820NWB", 14, printer.address()), path).status.errorCode, LabelPrintStatus::noError);
 
-        QCOMPARE(printer.jobs.size(), 1);
+        QTRY_COMPARE(printer.jobs.size(), 1);
         QVERIFY(decodeQlStream(printer.jobs.first()).error.isEmpty());
         QVERIFY2(log.text().contains(QStringLiteral("printPdfFile(): printer status unknown (no SNMP answer from 127.0.0.1 within 300 ms); printing anyway")),
                  qPrintable(log.text()));
@@ -545,6 +550,120 @@ private Q_SLOTS:
             QVERIFY(decodeQlStream(job).error.isEmpty());
         const QString log = logText();
         QVERIFY2(log.contains(line), qPrintable(log));
+    }
+
+    // A label the printer has taken is printed, however the printer then ends the connection:
+    // in order, not at all, or with a reset.
+    void printedWhateverTheConnectionsEnd_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::newRow("closes in order") << int(LoopbackLabelPrinter::Behaviour::Receive);
+        QTest::newRow("keeps the connection") << int(LoopbackLabelPrinter::Behaviour::KeepOpen);
+        QTest::newRow("resets it") << int(LoopbackLabelPrinter::Behaviour::ResetAfterAll);
+    }
+    void printedWhateverTheConnectionsEnd()
+    {
+        QFETCH(int, behaviour);
+        CollectingSink log;
+        LoopbackLabelPrinter printer{LoopbackLabelPrinter::Behaviour(behaviour)};
+        LoopbackSnmpAgent agent;
+        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        NetworkLabelPrinterOptions options = optionsFor(agent);
+        options.writeTimeout = 5s;
+        NetworkLabelPrinterDriver driver({}, options);
+        const QSizeF size(167, 120);
+        const QString path = writeFile(_dir, pdfPage(size, [size](QPainter &painter) { drawCodeAndText(painter, size); }));
+
+        const Printed printed = printPage(driver, settingsFor("QL_820NWB", 14, printer.address()), path);
+
+        QVERIFY2(!printed.status.isError(), qPrintable(log.text()));
+        QTRY_COMPARE(printer.jobs.size(), 1);
+        const QlDecodedPage job = decodeQlStream(printer.jobs.first());
+        QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
+        QCOMPARE(job.printCommand, 0x1A);
+        QVERIFY2(log.text().contains(QStringLiteral("printPdfFile(): page 1 sent to")), qPrintable(log.text()));
+    }
+
+    // The page is rendered on the worker pool, never on the interface thread: while the pool is
+    // busy the label waits, and the interface goes on meanwhile.
+    void rendersOnAWorker()
+    {
+        LoopbackLabelPrinter printer;
+        LoopbackSnmpAgent agent;
+        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        NetworkLabelPrinterDriver driver({}, optionsFor(agent));
+        const QSizeF size(167, 120);
+        const QString path = writeFile(_dir, pdfPage(size, [size](QPainter &painter) { drawCodeAndText(painter, size); }));
+        std::unique_ptr<LabelPrinterHandle> handle = driver.newPrinter();
+        waitTask(handle->setPrinterInfo(settingsFor("QL_820NWB", 14, printer.address())));
+
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore busy;
+        pool.start([&busy] { busy.acquire(); });
+        bool released = false;
+        const auto freePool = qScopeGuard([&] {
+            if (!released)
+                busy.release();
+            pool.waitForDone();
+            pool.setMaxThreadCount(threads);
+        });
+        std::optional<LabelPrintStatus> status;
+        auto print = [&]() -> QCoro::Task<> { status = co_await handle->printPdfFile(path, 1); };
+        QCoro::Task<> printing = print();
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        QTRY_VERIFY(ticks >= 10);
+        QVERIFY(!status);
+        QCOMPARE(printer.connections, 0);
+
+        busy.release();
+        released = true;
+        QTRY_VERIFY(status.has_value());
+        QCOMPARE(status->errorCode, LabelPrintStatus::noError);
+        QTRY_COMPARE(printer.jobs.size(), 1);
+        QVERIFY(decodeQlStream(printer.jobs.first()).error.isEmpty());
+    }
+
+    // A printer that gives no answer over SNMP is waited for once in the station's run; one that
+    // answers is asked for its state once per job, not per page.
+    void snmpAskedOncePerJob_data()
+    {
+        QTest::addColumn<bool>("snmpAnswers");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("silent printer: one wait in all") << false << 1;
+        QTest::newRow("answering printer: name, presence and state per job") << true << 6;
+    }
+    void snmpAskedOncePerJob()
+    {
+        QFETCH(bool, snmpAnswers);
+        QFETCH(int, requests);
+        TestEnvironment env;
+        env.setupLocator();
+        env.startLogging();
+        LoopbackLabelPrinter printer;
+        LoopbackSnmpAgent agent;
+        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.silent = !snmpAnswers;
+        Locator::instance().replaceWith<LabelPrinterDriver>(
+            std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, optionsFor(agent, 300ms)));
+        BrotherSettings settings;
+        settings.model = model(QStringLiteral("QL_820NWB"));
+        settings.connectionTyp = LabelPort::NET;
+        settings.printerAddress = printer.address();
+        settings.paperFormatId = QStringLiteral("14");
+        getIt<BrotherModel>().setSettings(settings);
+        const QSizeF page(167, 120);
+        auto draw = [page](QPainter &painter) { drawCodeAndText(painter, page); };
+
+        waitTask(getIt<BrotherService>().printPDF(pdfWithPages(page, {draw, draw})));
+        waitTask(getIt<BrotherService>().printPDF(pdfWithPages(page, {draw, draw})));
+
+        QTRY_COMPARE(printer.jobs.size() - printer.jobs.count(QByteArray()), 4);
+        QCOMPARE(agent.requests.size(), requests);
     }
 
     // The station's driver looks for printers at the address of the label printer settings in use.
