@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QIcon>
 #include <cstdio>
+#include <vector>
+#include <cstring>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
@@ -55,7 +58,12 @@ Options parseOptions(const QApplication &app)
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
                                       QStringLiteral("Load the user interface once and exit non-zero on any QML error."));
     parser.addOptions({server, extraCa, selfTest});
-    parser.process(app);
+    // What follows "--webEngineArgs" is for the web engine.
+    QStringList arguments = app.arguments();
+    const qsizetype engineArguments = arguments.indexOf(QStringLiteral("--webEngineArgs"));
+    if (engineArguments >= 0)
+        arguments = arguments.first(engineArguments);
+    parser.process(arguments);
     return Options{parser.value(server), parser.value(extraCa), parser.isSet(selfTest)};
 }
 
@@ -181,7 +189,9 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QStrin
     if (!unguarded.isEmpty())
         logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: ") + unguarded);
     if (webSandboxOff)
-        logging.info(QuorvelScanner::tag, QStringLiteral("main(): running as root: the web engine runs without its sandbox"));
+        logging.info(QuorvelScanner::tag, QStringLiteral("main(): running as root: the web engine runs without its sandbox (its own argument; programs the station opens keep theirs)"));
+    else
+        logging.info(QuorvelScanner::tag, QStringLiteral("main(): the web engine runs in its sandbox"));
 
     if (!options.server.isEmpty())
         co_await storeServer(options.server, false);
@@ -213,12 +223,21 @@ int main(int argc, char *argv[])
     // OpenGL contexts with the window; that must be set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Chromium's sandbox refuses to start as root. Qt documents switching it off for that case;
-    // only then, and the log says so.
-    const bool webSandboxOff = geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
-    if (webSandboxOff)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // only then, and the log says so. Through the engine's own arguments: the environment variable
+    // would reach every program the station opens (the browser, the print dialogue's helpers).
+    const bool webSandboxOff = geteuid() == 0;
+    std::vector<char *> arguments(argv, argv + argc);
+    static char engineArgs[] = "--webEngineArgs";
+    static char noSandbox[] = "--no-sandbox";
+    if (webSandboxOff) {
+        if (std::none_of(arguments.begin(), arguments.end(), [](const char *a) { return std::strcmp(a, engineArgs) == 0; }))
+            arguments.push_back(engineArgs);
+        arguments.push_back(noSandbox);
+    }
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
     qtDefaultHandler = qInstallMessageHandler(handleStartMessage);
-    QApplication app(argc, argv);
+    QApplication app(argumentCount, arguments.data());
     qInstallMessageHandler(qtDefaultHandler);
     QApplication::setApplicationName(QStringLiteral("quorvel-checkin"));
     // No display name: Qt would append it to every window title, and the title is already ours.

@@ -2,6 +2,7 @@
 
 #include "di/locator.h"
 #include "platform/url_opener.h"
+#include "services/hardware/kiosk_lock_source.h"
 #include "services/local/navigation_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
@@ -13,6 +14,7 @@ CustomWebViewState::CustomWebViewState(QObject *parent)
     : QObject(parent)
     , Loggable(QStringLiteral("CustomWebView"))
     , _urlOpener(getIt<UrlOpener>())
+    , _kiosk(getIt<KioskLockSource>())
     , _l10n(getIt<LocalizationService>())
     , _snackbar(getIt<SnackbarService>())
     , _navigation(getIt<NavigationService>())
@@ -54,7 +56,51 @@ void CustomWebViewState::loadFinished(bool succeeded, const QString &reason)
         logError(QStringLiteral("loadFinished(): Error: ") + reason);
     if (_status == Status::Unavailable)
         return;
+    _everLoaded = _everLoaded || succeeded;
     setStatus(succeeded ? Status::Loaded : Status::Failed);
+}
+
+void CustomWebViewState::loadStopped()
+{
+    log(QStringLiteral("loadStopped()"));
+    if (_status != Status::Loading)
+        return;
+    setStatus(_everLoaded ? Status::Loaded : Status::Failed);
+}
+
+CustomWebViewState::Navigation CustomWebViewState::navigationFor(const QUrl &origin, const QUrl &target, bool mainFrame, bool kiosk)
+{
+    const auto sameOrigin = [&] {
+        return origin.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("https")
+            && target.host().compare(origin.host(), Qt::CaseInsensitive) == 0 && target.port(443) == origin.port(443)
+            && !origin.host().isEmpty();
+    };
+    if (target.isValid() && sameOrigin())
+        return Navigation::Allow;
+    const bool web = target.isValid() && (target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http"))
+        && !target.host().isEmpty();
+    // Plain http to the page's own server would carry its session unencrypted.
+    const bool ownServer = target.host().compare(origin.host(), Qt::CaseInsensitive) == 0;
+    if (web && mainFrame && !kiosk && !ownServer)
+        return Navigation::OpenOutside;
+    return Navigation::Refuse;
+}
+
+bool CustomWebViewState::acceptNavigation(const QUrl &target, bool mainFrame)
+{
+    const Navigation navigation = navigationFor(QUrl(_address), target, mainFrame, _kiosk.kioskLocked());
+    if (navigation == Navigation::Allow)
+        return true;
+    // Only the scheme and host: the rest of an address may carry a guest's data.
+    const QString where = target.scheme() + QStringLiteral("://") + target.host();
+    if (navigation == Navigation::Refuse) {
+        log(QStringLiteral("acceptNavigation(): refused: ") + where);
+        return false;
+    }
+    log(QStringLiteral("acceptNavigation(): to the browser: ") + where);
+    if (!_urlOpener.openUrl(target))
+        logError(QStringLiteral("acceptNavigation(): Error: the browser did not take ") + where);
+    return false;
 }
 
 void CustomWebViewState::setCanGoBack(bool canGoBack)

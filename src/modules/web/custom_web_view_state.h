@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class KioskLockSource;
 class LocalizationService;
 class NavigationService;
 class SnackbarService;
@@ -32,6 +33,14 @@ public:
     };
     Q_ENUM(Status)
 
+    // Where a navigation of the page may go. The page stays on its own server: the address's
+    // origin (https, same host, same port). Web addresses elsewhere are opened in the system's
+    // browser from the top frame, and not at all in the kiosk; everything else (file:, data:,
+    // plain http to the server, other schemes) is refused.
+    enum class Navigation { Allow, OpenOutside, Refuse };
+    Q_ENUM(Navigation)
+    static Navigation navigationFor(const QUrl &origin, const QUrl &target, bool mainFrame, bool kiosk);
+
     // Shown when the page could not be shown here and went to the browser.
     static inline const QString openedOutsideKey = QStringLiteral("WEB.OPENED_IN_BROWSER");
     static inline const QString openedOutsideText = QStringLiteral("Die Seite wurde im Browser geöffnet.");
@@ -51,6 +60,12 @@ public:
     Q_INVOKABLE void setCanGoBack(bool canGoBack);
     // The web engine could not be loaded or its process ended: the browser takes the page.
     Q_INVOKABLE void engineFailed(const QString &reason);
+    // A load that was stopped or aborted: the page shown before stays, or, with none, the error
+    // text with the reload button; never the loading indicator for ever.
+    Q_INVOKABLE void loadStopped();
+    // From the web view, for every navigation and every new window the page asks for: true when
+    // the view may go there. Links to elsewhere go to the system's browser from here.
+    Q_INVOKABLE bool acceptNavigation(const QUrl &target, bool mainFrame);
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void onBackButtonPressed();
@@ -66,11 +81,13 @@ private:
     void setStatus(Status status);
 
     UrlOpener &_urlOpener;
+    KioskLockSource &_kiosk;
     LocalizationService &_l10n;
     SnackbarService &_snackbar;
     NavigationService &_navigation;
     QString _address;
     Status _status = Status::Loading;
     bool _backButtonShown = false;
+    bool _everLoaded = false;
     QColor _frameColor;
 };

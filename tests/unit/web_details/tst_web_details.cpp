@@ -66,6 +66,67 @@ private Q_SLOTS:
         QVERIFY(web.backButtonShown());
     }
 
+    // The page stays on its server's origin; web links elsewhere go to the browser from the top
+    // frame outside the kiosk; anything else is refused.
+    void navigation_data()
+    {
+        using N = CustomWebViewState::Navigation;
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<N>("expected");
+        QTest::newRow("same origin") << "https://guests.example/checkin/v-2/info?x=1" << true << false << N::Allow;
+        QTest::newRow("same origin, host in capitals") << "HTTPS://GUESTS.EXAMPLE:443/a" << true << true << N::Allow;
+        QTest::newRow("same origin in a frame") << "https://guests.example/frame" << false << true << N::Allow;
+        QTest::newRow("another host") << "https://elsewhere.example/" << true << false << N::OpenOutside;
+        QTest::newRow("another host, in the kiosk") << "https://elsewhere.example/" << true << true << N::Refuse;
+        QTest::newRow("another host in a frame") << "https://elsewhere.example/" << false << false << N::Refuse;
+        QTest::newRow("another port of the server") << "https://guests.example:8443/" << true << false << N::Refuse;
+        QTest::newRow("http to the server") << "http://guests.example/checkin/v-1/guestAppLogin" << true << false << N::Refuse;
+        QTest::newRow("http elsewhere") << "http://elsewhere.example/" << true << false << N::OpenOutside;
+        QTest::newRow("file") << "file:///etc/passwd" << true << false << N::Refuse;
+        QTest::newRow("data") << "data:text/html,<h1>hi</h1>" << true << false << N::Refuse;
+        QTest::newRow("javascript") << "javascript:alert(1)" << true << false << N::Refuse;
+        QTest::newRow("a look-alike host") << "https://guests.example.evil.example/" << true << true << N::Refuse;
+    }
+    void navigation()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, mainFrame);
+        QFETCH(bool, kiosk);
+        QFETCH(CustomWebViewState::Navigation, expected);
+        const QUrl origin(QStringLiteral("https://guests.example/checkin/v-1/guestAppLogin"));
+        QCOMPARE(CustomWebViewState::navigationFor(origin, QUrl(target), mainFrame, kiosk), expected);
+    }
+
+    // The view asks the state: the link elsewhere goes to the browser, once, and the view stays.
+    // A load that is stopped ends the loading state.
+    void linksAndStoppedLoads()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        auto opener = std::make_unique<RecordingUrlOpener>();
+        RecordingUrlOpener *urls = opener.get();
+        Locator::instance().replaceWith<UrlOpener>(std::move(opener));
+        CustomWebViewState web;
+        web.setAddress(QStringLiteral("https://guests.example/checkin/v-1/guestAppLogin"));
+        using Status = CustomWebViewState::Status;
+
+        web.loadStopped();
+        QCOMPARE(web.status(), Status::Failed);
+        web.reload();
+        web.loadFinished(true);
+        QVERIFY(web.acceptNavigation(QUrl(QStringLiteral("https://guests.example/next")), true));
+        web.reload();
+        web.loadStopped();
+        QCOMPARE(web.status(), Status::Loaded);
+
+        QVERIFY(!web.acceptNavigation(QUrl(QStringLiteral("https://elsewhere.example/help")), true));
+        QVERIFY(!web.acceptNavigation(QUrl(QStringLiteral("file:///etc/passwd")), true));
+        QCOMPARE(urls->opened.size(), 1);
+        QCOMPARE(urls->opened.first(), QUrl(QStringLiteral("https://elsewhere.example/help")));
+    }
+
     // No web engine here: the page goes to the system's browser with a notice, and the view stays
     // in its loading state; a reload asks no engine, and nothing leaves that state.
     void withoutAWebEngine()
