@@ -63,19 +63,25 @@ void AppInitializerState::follow(AppInitializerState *early)
 QCoro::Task<AppInitializerState::State> AppInitializerState::_initializeApp()
 {
     log(QStringLiteral("_initializeApp()"));
+    // The services outlive this screen; nothing of the screen is touched after an answer unless
+    // it is still there.
+    QPointer<AppInitializerState> self(this);
     KeyValueStore &store = _store;
     LocalizationService &l10n = _l10n;
-    const bool reachable = co_await _auth.testInternet();
+    AuthService &auth = _auth;
+    const bool reachable = co_await auth.testInternet();
     try {
-        co_await _auth.checkTokenValidity();
+        co_await auth.checkTokenValidity();
     } catch (const std::exception &e) {
         // The server could not be reached for the token test: the stored token stays as it is.
-        log(QStringLiteral("_initializeApp(): token check failed: ") + exceptionText(e));
+        if (self)
+            log(QStringLiteral("_initializeApp(): token check failed: ") + exceptionText(e));
     }
     if (!reachable)
         co_return State::Offline;
     co_await CustomLocalisationState::initialise(store, l10n);
-    log(QStringLiteral("_initializeApp(): Ready!"));
+    if (self)
+        log(QStringLiteral("_initializeApp(): Ready!"));
     co_return State::Ready;
 }
 
