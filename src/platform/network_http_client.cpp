@@ -5,6 +5,7 @@
 #include "base/exceptions.h"
 #include "log_sink.h"
 
+#include <QCoreApplication>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -87,6 +88,9 @@ void NetworkHttpClient::cancelAll()
     for (QNetworkReply *reply : inFlight)
         if (reply->isRunning())
             reply->abort();
+    // The waiting tasks resume from posted events: delivered now, while what they return to is
+    // still there (the replies go with this client).
+    QCoreApplication::sendPostedEvents();
     _cancelling = false;
 }
 

@@ -1,5 +1,6 @@
 #include "config/build_config.h"
 #include "platform/single_instance.h"
+#include "sanitizer_settings.h"
 #include "stop_process.h"
 
 #include <QDBusConnection>
@@ -77,6 +78,7 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        passSanitizerSettings(env);
         return env;
     }
 

@@ -1,3 +1,5 @@
+#include "sanitizer_settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -55,6 +57,7 @@ private Q_SLOTS:
         // No session bus: nothing of the machine's session is touched.
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/quorvel-no-bus"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        passSanitizerSettings(env);
         QByteArray damaged;
         if (machine == u"display gone") {
             env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":199"));
