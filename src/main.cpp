@@ -26,12 +26,12 @@
 #include <QQuickStyle>
 #include <QTimer>
 #include <QIcon>
-#include <cstdio>
-#include <vector>
-#include <cstring>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 #include <qcoro/qcorotask.h>
 

@@ -82,7 +82,8 @@ NetworkHttpClient::~NetworkHttpClient() = default;
 
 void NetworkHttpClient::cancelAll()
 {
-    // Each abort resumes its request's task at once, which ends in a NetworkException.
+    // Each abort ends its reply; the task waiting on it goes on from a posted event and ends in a
+    // NetworkException.
     _cancelling = true;
     const QList<QNetworkReply *> inFlight = _manager.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     for (QNetworkReply *reply : inFlight)
