@@ -62,7 +62,7 @@ bool GuestServer::prepare(QString *error)
     }
     QFile::setPermissions(m_config.dataDir,
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!ensureCertificates(m_config.dataDir, &m_tls, error))
+    if (!ensureCertificates(m_config.dataDir, &m_tls, error, m_config.hostNames))
         return false;
     if (!m_db.open(QDir(m_config.dataDir).filePath(QStringLiteral("quorvel-server.sqlite")), error))
         return false;

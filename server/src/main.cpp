@@ -96,10 +96,14 @@ int main(int argc, char *argv[])
                                          QStringLiteral("count"), QStringLiteral("20000"));
     const QCommandLineOption printCaOption(QStringLiteral("print-ca-path"),
                                            QStringLiteral("Create the CA if needed, print its path and exit."));
+    const QCommandLineOption hostNameOption(QStringLiteral("host-name"),
+                                            QStringLiteral("A name stations reach the server by, besides localhost (repeatable); "
+                                                           "the certificate carries it."),
+                                            QStringLiteral("name"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
     parser.addOptions({portOption, listenOption, dataOption, resetOption, lifetimeOption, clientIdOption,
                        clientSecretOption, clientSecretFileOption, idleOption, largeOption, printCaOption,
-                       quietOption});
+                       hostNameOption, quietOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -138,6 +142,11 @@ int main(int argc, char *argv[])
         err << "quorvel-server: " << secretError << Qt::endl;
         return 2;
     }
+    config.hostNames = parser.values(hostNameOption);
+    // A station reaches a server listening on one outside address by that address.
+    if (!config.address.isLoopback() && config.address != QHostAddress::Any && config.address != QHostAddress::AnyIPv4
+        && config.address != QHostAddress::AnyIPv6)
+        config.hostNames.append(config.address.toString());
     config.reset = parser.isSet(resetOption);
     config.quiet = parser.isSet(quietOption);
     config.dataDir = parser.isSet(dataOption)
@@ -149,7 +158,7 @@ int main(int argc, char *argv[])
         QDir().mkpath(config.dataDir);
         TlsFiles files;
         QString error;
-        if (!ensureCertificates(config.dataDir, &files, &error)) {
+        if (!ensureCertificates(config.dataDir, &files, &error, config.hostNames)) {
             err << "quorvel-server: " << error << Qt::endl;
             return 1;
         }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,9 @@ struct ServerConfig
 {
     QString dataDir;
     QHostAddress address = QHostAddress::LocalHost;
+    // Names besides localhost and loopback that stations reach the server by (host names, IP
+    // addresses): the server certificate carries them, and its CA may vouch for nothing else.
+    QStringList hostNames;
     quint16 port = 8443;
     qint64 tokenLifetimeSeconds = 24 * 60 * 60;
     qint64 refreshLifetimeSeconds = 30 * 24 * 60 * 60;

@@ -1,4 +1,5 @@
 // The quorvel-server executable: start-up output, persistence, --reset and its request log.
+#include "certificates.h"
 #include "test_server.h"
 
 #include <QProcess>
@@ -111,6 +112,7 @@ class TstServerProcess : public QObject
 private slots:
     void initTestCase();
     void startsAndPrintsTheCa();
+    void caVouchesOnlyForTheServersNames();
     void dataSurvivesARestartUntilReset();
     void clientSecretComesFromTheFirstSourceGiven_data();
     void clientSecretComesFromTheFirstSourceGiven();
@@ -179,6 +181,91 @@ void TstServerProcess::startsAndPrintsTheCa()
     QVERIFY(!log.contains(QStringLiteral("quorvel-demo")));
     QVERIFY(!log.contains(token));
     QVERIFY(!log.contains(QStringLiteral(QUORVEL_DEFAULT_CLIENT_SECRET)));
+}
+
+namespace {
+// A certificate for `name` signed by the data directory's CA, as someone holding its key could
+// make one; empty when openssl failed.
+QSslCertificate signedByTheCa(const QString &dataDir, const QString &name)
+{
+    QTemporaryDir tmp;
+    const QString ext = tmp.filePath(QStringLiteral("ext"));
+    QFile extFile(ext);
+    if (!extFile.open(QIODevice::WriteOnly))
+        return QSslCertificate();
+    extFile.write("subjectAltName=DNS:" + name.toUtf8() + "\n");
+    extFile.close();
+    const QString key = tmp.filePath(QStringLiteral("key.pem"));
+    const QString csr = tmp.filePath(QStringLiteral("req.csr"));
+    const QString cert = tmp.filePath(QStringLiteral("cert.pem"));
+    QProcess request;
+    request.start(QStringLiteral("openssl"), {"req", "-new", "-nodes", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                              "-keyout", key, "-out", csr, "-subj", "/CN=" + name});
+    request.waitForFinished(60000);
+    QProcess sign;
+    sign.start(QStringLiteral("openssl"), {"x509", "-req", "-in", csr, "-CA", dataDir + "/ca.pem", "-CAkey", dataDir + "/ca-key.pem",
+                                           "-CAcreateserial", "-CAserial", tmp.filePath(QStringLiteral("srl")), "-days", "30",
+                                           "-extfile", ext, "-out", cert});
+    sign.waitForFinished(60000);
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert);
+    return certs.value(0);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+// A station trusts the reference server's CA by --extra-ca; the CA must not let anyone with its
+// key speak for other hosts.
+void TstServerProcess::caVouchesOnlyForTheServersNames()
+{
+    QTemporaryDir dir;
+    TlsFiles files;
+    QString error;
+    QVERIFY2(ensureCertificates(dir.path(), &files, &error, {QStringLiteral("Door.Example.org"), QStringLiteral("192.0.2.7")}),
+             qPrintable(error));
+    const QList<QSslCertificate> ca = QSslCertificate::fromPath(files.caCert);
+    const QList<QSslCertificate> server = QSslCertificate::fromPath(files.serverCert);
+    QCOMPARE(ca.size(), 1);
+    QCOMPARE(server.size(), 1);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(ca);
+    QSslConfiguration::setDefaultConfiguration(config);
+
+    for (const QString &name : {QStringLiteral("localhost"), QStringLiteral("door.example.org"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("192.0.2.7")})
+        QVERIFY2(QSslCertificate::verify(server, name).isEmpty(), qPrintable(name));
+    for (const QString &name : {QStringLiteral("door.example.org"), QStringLiteral("sub.localhost")}) {
+        const QSslCertificate inside = signedByTheCa(dir.path(), name);
+        QVERIFY(!inside.isNull());
+        QVERIFY2(QSslCertificate::verify({inside}, name).isEmpty(), qPrintable(name));
+    }
+    for (const QString &name : {QStringLiteral("bank.example.com"), QStringLiteral("localhost.example.com")}) {
+        const QSslCertificate outside = signedByTheCa(dir.path(), name);
+        QVERIFY(!outside.isNull());
+        QVERIFY2(!QSslCertificate::verify({outside}, name).isEmpty(), qPrintable(name + QStringLiteral(" was trusted")));
+    }
+
+    // The same names keep the CA; other names, or a CA from before the constraints, replace it.
+    const QByteArray first = contents(files.caCert);
+    QVERIFY(ensureCertificates(dir.path(), &files, &error, {QStringLiteral("192.0.2.7"), QStringLiteral("door.example.org")}));
+    QCOMPARE(contents(files.caCert), first);
+    QVERIFY(ensureCertificates(dir.path(), &files, &error, {QStringLiteral("door.example.org")}));
+    const QByteArray second = contents(files.caCert);
+    QVERIFY(second != first);
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("ca-names"))));
+    QVERIFY(ensureCertificates(dir.path(), &files, &error, {QStringLiteral("door.example.org")}));
+    QVERIFY(contents(files.caCert) != second);
+
+    // A name that would change what the certificate request says is refused.
+    for (const QString &bad : {QStringLiteral("a b"), QStringLiteral("x,permitted;DNS:bank.example.com"), QStringLiteral("-x.org"),
+                               QStringLiteral("x\ny")}) {
+        QVERIFY2(!ensureCertificates(dir.path(), &files, &error, {bad}), qPrintable(bad));
+        QVERIFY(error.contains(QStringLiteral("not a host name")));
+    }
 }
 
 void TstServerProcess::dataSurvivesARestartUntilReset()
