@@ -8,6 +8,7 @@
 #include "platform/single_instance.h"
 #include "base/exceptions.h"
 #include "platform/tls_trust.h"
+#include "platform/web_engine_arguments.h"
 #include "quorvel_scanner.h"
 #include "services/local/domain_service.h"
 #include "services/quorvel/auth_service.h"
@@ -26,10 +27,8 @@
 #include <QQuickStyle>
 #include <QTimer>
 #include <QIcon>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 #include <unistd.h>
@@ -222,20 +221,9 @@ int main(int argc, char *argv[])
     // The guest's web page runs in Qt WebEngine (loaded only when such a page opens), which shares
     // OpenGL contexts with the window; that must be set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Chromium's sandbox refuses to start as root. Qt documents switching it off for that case;
-    // only then, and the log says so. Through the engine's own arguments: the environment variable
-    // would reach every program the station opens (the browser, the print dialogue's helpers).
     const bool webSandboxOff = geteuid() == 0;
-    std::vector<char *> arguments(argv, argv + argc);
-    static char engineArgs[] = "--webEngineArgs";
-    static char noSandbox[] = "--no-sandbox";
-    if (webSandboxOff) {
-        if (std::none_of(arguments.begin(), arguments.end(), [](const char *a) { return std::strcmp(a, engineArgs) == 0; }))
-            arguments.push_back(engineArgs);
-        arguments.push_back(noSandbox);
-    }
-    int argumentCount = int(arguments.size());
-    arguments.push_back(nullptr);
+    std::vector<char *> arguments = withWebEngineSandboxSwitch(argc, argv, webSandboxOff);
+    int argumentCount = int(arguments.size()) - 1;
     qtDefaultHandler = qInstallMessageHandler(handleStartMessage);
     QApplication app(argumentCount, arguments.data());
     qInstallMessageHandler(qtDefaultHandler);

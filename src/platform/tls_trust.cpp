@@ -14,11 +14,16 @@
 #include <qcoro/qcorofuture.h>
 
 namespace {
+QList<QSslCertificate> added;
+
 QList<QSslCertificate> parsed(const QByteArray &pem, const QString &origin)
 {
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
     if (certificates.isEmpty())
         throw StationException(QStringLiteral("No PEM certificate in ") + origin);
+    for (const QSslCertificate &certificate : certificates)
+        if (!added.contains(certificate))
+            added.append(certificate);
     return certificates;
 }
 
@@ -114,6 +119,11 @@ int addTrustedRootCertificatesSoon(const QByteArray &pem, const QString &origin)
 int addTrustedRootCertificateFileSoon(const QString &path)
 {
     return trustSoon(parsed(readFile(path), path));
+}
+
+QList<QSslCertificate> addedTrustedRoots()
+{
+    return added;
 }
 
 void awaitTrustedRoots()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +20,11 @@ int addTrustedRootCertificateFile(const QString &path);
 // with the certificates given here, at the first awaitTrustedRoots().
 int addTrustedRootCertificatesSoon(const QByteArray &pem, const QString &origin);
 int addTrustedRootCertificateFileSoon(const QString &path);
+
+// The certificates added by the functions above (the station's own CAs, e.g. --extra-ca), without
+// the system's roots. The guest's web page trusts these by its own means: its engine has a store
+// of its own, which the station never writes to.
+QList<QSslCertificate> addedTrustedRoots();
 
 // Completes what the two functions above started, waiting for the worker if it is still busy;
 // returns at once when nothing is pending. Called on the thread that owns the requests.

@@ -43,6 +43,14 @@ WebEngineView {
     onFeaturePermissionRequested: function(securityOrigin, feature) {
         view.grantFeaturePermission(securityOrigin, feature, false)
     }
+    // The engine trusts its own store, not the station's. A server the station's own CA vouches
+    // for (--extra-ca) is accepted here; nothing else is.
+    onCertificateError: function(error) {
+        if (webState.acceptCertificate(error))
+            error.acceptCertificate()
+        else
+            error.rejectCertificate()
+    }
     onCanGoBackChanged: webState.setCanGoBack(canGoBack)
     onRenderProcessTerminated: function(status, exitCode) {
         // The page's process ended before it could show anything: as if there were no engine.

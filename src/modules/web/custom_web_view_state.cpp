@@ -1,13 +1,16 @@
 #include "custom_web_view_state.h"
 
 #include "di/locator.h"
+#include "platform/tls_trust.h"
 #include "platform/url_opener.h"
+#include "platform/web_certificate_trust.h"
 #include "services/hardware/kiosk_lock_source.h"
 #include "services/local/navigation_service.h"
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/localization_service.h"
 #include "states/theme_model.h"
 
+#include <QMetaProperty>
 #include <QUrl>
 
 CustomWebViewState::CustomWebViewState(QObject *parent)
@@ -101,6 +104,40 @@ bool CustomWebViewState::acceptNavigation(const QUrl &target, bool mainFrame)
     if (!_urlOpener.openUrl(target))
         logError(QStringLiteral("acceptNavigation(): Error: the browser did not take ") + where);
     return false;
+}
+
+bool CustomWebViewState::certificateAcceptable(const QUrl &origin, const QUrl &url, int type, bool overridable,
+                                               const QList<QSslCertificate> &chain, const QList<QSslCertificate> &roots)
+{
+    return overridable && type == authorityUnknown && navigationFor(origin, url, true, false) == Navigation::Allow
+        && issuedByStationRoot(chain, url.host(), roots);
+}
+
+namespace {
+QVariant gadgetProperty(const QVariant &gadget, const char *name)
+{
+    const QMetaObject *meta = gadget.metaType().metaObject();
+    if (!meta || !gadget.constData())
+        return {};
+    const int index = meta->indexOfProperty(name);
+    return index < 0 ? QVariant() : meta->property(index).readOnGadget(gadget.constData());
+}
+} // namespace
+
+bool CustomWebViewState::acceptCertificate(const QVariant &error)
+{
+    const QUrl url = gadgetProperty(error, "url").toUrl();
+    const int type = gadgetProperty(error, "type").toInt();
+    const bool overridable = gadgetProperty(error, "overridable").toBool();
+    const QString where = url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(url.port(443));
+    // Whatever the station trusts has been loaded by the time a page shows.
+    awaitTrustedRoots();
+    const bool accepted = certificateAcceptable(QUrl(_address), url, type, overridable, webEngineCertificateChain(error), addedTrustedRoots());
+    if (accepted)
+        log(QStringLiteral("acceptCertificate(): %1: the station's own CA vouches for it; accepted").arg(where));
+    else
+        logError(QStringLiteral("acceptCertificate(): Error: %1: certificate error %2; refused").arg(where).arg(type));
+    return accepted;
 }
 
 void CustomWebViewState::setCanGoBack(bool canGoBack)

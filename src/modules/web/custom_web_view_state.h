@@ -3,7 +3,10 @@
 #include "services/local/logging_service.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class KioskLockSource;
@@ -41,6 +44,15 @@ public:
     Q_ENUM(Navigation)
     static Navigation navigationFor(const QUrl &origin, const QUrl &target, bool mainFrame, bool kiosk);
 
+    // The web engine's type for a chain whose CA its own store does not know (Chromium's
+    // "authority invalid").
+    static constexpr int authorityUnknown = -202;
+    // Whether the page may go on despite the engine's certificate error: only on the page's own
+    // origin, only for an unknown CA the engine would let pass, and only for a chain the station's
+    // own CAs (`roots`, e.g. --extra-ca) vouch for. Every other error stays an error.
+    static bool certificateAcceptable(const QUrl &origin, const QUrl &url, int type, bool overridable,
+                                      const QList<QSslCertificate> &chain, const QList<QSslCertificate> &roots);
+
     // Shown when the page could not be shown here and went to the browser.
     static inline const QString openedOutsideKey = QStringLiteral("WEB.OPENED_IN_BROWSER");
     static inline const QString openedOutsideText = QStringLiteral("Die Seite wurde im Browser geöffnet.");
@@ -66,6 +78,9 @@ public:
     // From the web view, for every navigation and every new window the page asks for: true when
     // the view may go there. Links to elsewhere go to the system's browser from here.
     Q_INVOKABLE bool acceptNavigation(const QUrl &target, bool mainFrame);
+    // From the web view, for a certificate error (the engine's error value): true when the view
+    // may accept the certificate, by certificateAcceptable with the station's own CAs.
+    Q_INVOKABLE bool acceptCertificate(const QVariant &error);
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void onBackButtonPressed();

@@ -1,6 +1,8 @@
 #include "di/locator.h"
 #include "modules/web/custom_web_view_state.h"
 #include "pages/guest_web_details_page.h"
+#include "platform/tls_trust.h"
+#include "platform/web_engine_arguments.h"
 #include "qml_window.h"
 #include "memory_key_value_store.h"
 #include "recording_url_opener.h"
@@ -8,7 +10,9 @@
 #include "test_environment.h"
 #include "wait_task.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTest>
 
 class TestWebDetails : public QObject
@@ -125,6 +129,94 @@ private Q_SLOTS:
         QVERIFY(!web.acceptNavigation(QUrl(QStringLiteral("file:///etc/passwd")), true));
         QCOMPARE(urls->opened.size(), 1);
         QCOMPARE(urls->opened.first(), QUrl(QStringLiteral("https://elsewhere.example/help")));
+    }
+
+    // The engine does not know the station's CA; the page accepts exactly a chain of it, for the
+    // page's own server. The test CA vouches for localhost and 127.0.0.1.
+    void certificates_data()
+    {
+        const QString dir = QStringLiteral(QUORVEL_TEST_CERT_DIR);
+        const QSslCertificate ca = QSslCertificate::fromPath(dir + QStringLiteral("/ca.pem")).value(0);
+        const QSslCertificate server = QSslCertificate::fromPath(dir + QStringLiteral("/server.pem")).value(0);
+        const QSslCertificate systemRoot = QSslConfiguration::systemCaCertificates().value(0);
+        QVERIFY(!ca.isNull() && !server.isNull());
+        const QString page = QStringLiteral("https://localhost:8443/checkin/v-1/guestAppLogin");
+        const int unknownCa = CustomWebViewState::authorityUnknown;
+        using Chain = QList<QSslCertificate>;
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("overridable");
+        QTest::addColumn<Chain>("chain");
+        QTest::addColumn<Chain>("roots");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the station's CA") << page << "https://localhost:8443/" << unknownCa << true << Chain{server} << Chain{ca} << true;
+        QTest::newRow("its root sent along") << page << "https://localhost:8443/x" << unknownCa << true << Chain{server, ca} << Chain{ca} << true;
+        QTest::newRow("by address") << "https://127.0.0.1:8443/a" << "https://127.0.0.1:8443/b" << unknownCa << true << Chain{server} << Chain{ca} << true;
+        QTest::newRow("not the page's server") << page << "https://localhost:9443/" << unknownCa << true << Chain{server} << Chain{ca} << false;
+        QTest::newRow("a name the certificate lacks") << "https://guests.example/" << "https://guests.example/" << unknownCa << true << Chain{server}
+                                                      << Chain{ca} << false;
+        QTest::newRow("plain http") << "http://localhost:8443/" << "http://localhost:8443/" << unknownCa << true << Chain{server} << Chain{ca} << false;
+        QTest::newRow("another CA") << page << "https://localhost:8443/" << unknownCa << true << Chain{server} << Chain{systemRoot} << false;
+        QTest::newRow("no CA of the station's") << page << "https://localhost:8443/" << unknownCa << true << Chain{server} << Chain{} << false;
+        QTest::newRow("the CA posing as the server") << page << "https://localhost:8443/" << unknownCa << true << Chain{ca} << Chain{ca} << false;
+        QTest::newRow("no chain") << page << "https://localhost:8443/" << unknownCa << true << Chain{} << Chain{ca} << false;
+        QTest::newRow("an expired certificate") << page << "https://localhost:8443/" << -201 << true << Chain{server} << Chain{ca} << false;
+        QTest::newRow("a wrong name") << page << "https://localhost:8443/" << -200 << true << Chain{server} << Chain{ca} << false;
+        QTest::newRow("an error the engine holds") << page << "https://localhost:8443/" << unknownCa << false << Chain{server} << Chain{ca} << false;
+    }
+    void certificates()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, url);
+        QFETCH(int, type);
+        QFETCH(bool, overridable);
+        QFETCH(QList<QSslCertificate>, chain);
+        QFETCH(QList<QSslCertificate>, roots);
+        QFETCH(bool, accepted);
+        // The station's trust holds its CA as --extra-ca puts it there.
+        addTrustedRootCertificateFile(QStringLiteral(QUORVEL_TEST_CERT_DIR "/ca.pem"));
+        QCOMPARE(CustomWebViewState::certificateAcceptable(QUrl(origin), QUrl(url), type, overridable, chain, roots), accepted);
+    }
+
+    // As root the engine's sandbox is off by its own argument, and nothing of it reaches the
+    // environment that programs the station opens inherit.
+    void sandboxSwitchStaysInside_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<bool>("root");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList plain{"quorvel-checkin", "--server", "https://guests.example/"};
+        QTest::newRow("an ordinary user") << plain << false << plain;
+        QTest::newRow("root") << plain << true << (plain + QStringList{"--webEngineArgs", "--no-sandbox"});
+        QTest::newRow("root, engine arguments given") << QStringList{"quorvel-checkin", "--webEngineArgs", "--disable-gpu"} << true
+                                                      << QStringList{"quorvel-checkin", "--webEngineArgs", "--disable-gpu", "--no-sandbox"};
+    }
+    void sandboxSwitchStaysInside()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(bool, root);
+        QFETCH(QStringList, expected);
+        std::vector<QByteArray> storage;
+        for (const QString &argument : given)
+            storage.push_back(argument.toUtf8());
+        std::vector<char *> argv;
+        for (QByteArray &argument : storage)
+            argv.push_back(argument.data());
+        const std::vector<char *> result = withWebEngineSandboxSwitch(int(argv.size()), argv.data(), root);
+        QVERIFY(!result.empty() && result.back() == nullptr);
+        QStringList made;
+        for (size_t i = 0; i + 1 < result.size(); ++i)
+            made.append(QString::fromUtf8(result[i]));
+        QCOMPARE(made, expected);
+
+        QProcess child;
+        child.start(QStringLiteral("env"), {});
+        QVERIFY(child.waitForFinished(10000));
+        const QByteArray environment = child.readAllStandardOutput();
+        QVERIFY(!environment.isEmpty());
+        QVERIFY(!environment.contains("QTWEBENGINE_DISABLE_SANDBOX"));
+        QVERIFY(!environment.contains("no-sandbox"));
     }
 
     // No web engine here: the page goes to the system's browser with a notice, and the view stays
