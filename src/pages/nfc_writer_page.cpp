@@ -75,7 +75,7 @@ void NfcWriterPageState::onSessionFinished(NfcService::SessionId session, const 
     _session = 0;
     static constexpr Outcome outcomes[] = {Outcome::Written, Outcome::Refused, Outcome::Lost, Outcome::ReaderGone};
     // Bounded like every server text before it reaches the screen.
-    const QString name = _guest ? _guest->fullName().left(80) : QString();
+    const QString name = _guest ? _guest->displayName().simplified().left(80) : QString();
     log(QStringLiteral("writeToNFC(): session ended: ") + outcomeTextFor(outcome, QString()));
     setOutcome(outcomes[int(outcome.kind)], outcomeTextFor(outcome, name));
     setWriting(false);
