@@ -69,7 +69,8 @@ ScannerOverlayCard {
         }
         onClicked: root.writeRequested()
     }
-    // How the last card session ended, on white so it reads at a glance; announced as it appears.
+    // How the last card session ended, on the screen's own background so it stands out from the
+    // panel and reads at a glance in either theme; announced as it appears.
     Rectangle {
         id: outcomeBox
         objectName: "outcome"
@@ -77,7 +78,7 @@ ScannerOverlayCard {
         Layout.preferredHeight: outcomeRow.implicitHeight + 24
         visible: root.outcome !== NfcWriterPageState.None
         radius: 16
-        color: "white"
+        color: Theme.palette.background
         readonly property bool written: root.outcome === NfcWriterPageState.Written
         Accessible.role: Accessible.AlertMessage
         Accessible.name: root.outcomeText
