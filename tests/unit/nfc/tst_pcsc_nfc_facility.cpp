@@ -142,6 +142,8 @@ struct SeenCard
 };
 } // namespace
 
+Q_DECLARE_METATYPE(MemoryType2Tag)
+
 // The facility against a real pcscd with the vpcd driver, and cards emulated in the test. When no
 // daemon runs the test starts one (root only). The no-daemon case runs as a test of its own
 // (tst_pcsc_nfc_facility_no_daemon): libpcsclite reads its socket's name once per process.
@@ -257,27 +259,44 @@ private Q_SLOTS:
         facility.stopSession(session);
     }
 
-    // A card of a kind the station cannot write reaches the handler as not writable, and the log
-    // says why.
-    void reportsUnsupportedCard()
+    // A card the station cannot write reaches the handler as not writable with the reason, and
+    // the log says why.
+    void reportsCardItCannotWrite_data()
     {
+        QTest::addColumn<MemoryType2Tag>("card");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("MIFARE Classic") << MemoryType2Tag::mifareClassic1k() << int(NfcCardProblem::NotSupported)
+                                        << "Type2Tag: inspect(): MIFARE Classic";
+        MemoryType2Tag ev1 = MemoryType2Tag::ultralightEv1(48);
+        ev1.protectFrom(8);
+        QTest::newRow("Ultralight EV1 with a password") << ev1 << int(NfcCardProblem::PasswordProtected)
+                                                        << "not writable: password protected from page 8 on";
+    }
+    void reportsCardItCannotWrite()
+    {
+        QFETCH(MemoryType2Tag, card);
+        QFETCH(int, problem);
+        QFETCH(QString, logged);
         skipWithoutDaemon();
         CapturedLog log;
-        VpcdCard card(MemoryType2Tag::mifareClassic1k());
-        QVERIFY(card.insert());
+        VpcdCard emulated(card);
+        QVERIFY(emulated.insert());
 
         PcscNfcFacility facility;
         QList<SeenCard> seen;
+        QList<NfcCardProblem> problems;
         NfcFacility::TagHandler handler = [&](NfcTag &tag) -> QCoro::Task<void> {
             seen.append({tag.isNdefWritable(), tag.ndefCapacity(), {}});
+            problems.append(tag.problem());
             co_return;
         };
         const NfcFacility::SessionId session = facility.startSession(std::move(handler));
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, patienceMs);
         QVERIFY(!seen.first().writable);
         QCOMPARE(seen.first().capacity, 0);
-        QVERIFY2(log.contains(QStringLiteral("Type2Tag: inspect(): MIFARE Classic")), qPrintable(log.lines.join(QLatin1Char('\n'))));
-        QVERIFY(log.contains(QStringLiteral("not supported")));
+        QCOMPARE(problems.first(), NfcCardProblem(problem));
+        QVERIFY2(log.contains(logged), qPrintable(log.lines.join(QLatin1Char('\n'))));
         facility.stopSession(session);
     }
 
