@@ -23,6 +23,20 @@ public:
         NfcCardProblem failProblem = NfcCardProblem::Lost;
         QByteArrayList written;
 
+        // A card as a test row describes it: writable, or refused for `problem`; with this much
+        // room; failing its write with `failWrite` (for `problem`) when that is not empty.
+        static Card described(bool writable, NfcCardProblem problem, int capacity, const QString &failWrite = {})
+        {
+            Card card;
+            card.writable = writable;
+            card.refusal = problem;
+            card.failProblem = problem;
+            card.capacity = capacity;
+            if (!failWrite.isEmpty())
+                card.failWrite = failWrite;
+            return card;
+        }
+
         bool isNdefWritable() const override { return writable; }
         NfcCardProblem problem() const override { return writable ? NfcCardProblem::None : refusal; }
         int ndefCapacity() const override { return capacity; }

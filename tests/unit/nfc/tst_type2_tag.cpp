@@ -6,6 +6,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(MemoryType2Tag)
+Q_DECLARE_METATYPE(NfcCardProblem)
 
 namespace {
 // A reader with a card in memory on it, and the faults of a real one: the card taken away after
@@ -107,6 +108,23 @@ MemoryType2Tag withoutVersion(MemoryType2Tag tag)
 {
     tag.version.clear();
     return tag;
+}
+
+// How a write that must fail failed; none when it went through.
+struct WriteFailure
+{
+    QString message;
+    NfcCardProblem problem = NfcCardProblem::None;
+};
+
+std::optional<WriteFailure> failedWrite(Type2Tag &tag, const QByteArray &message)
+{
+    try {
+        tag.writeNdef(message);
+    } catch (const NfcCardError &e) {
+        return WriteFailure{e.message(), e.problem()};
+    }
+    return std::nullopt;
 }
 
 // The message a guest's card held before it came to the station again.
@@ -365,19 +383,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("failStatus");
         QTest::addColumn<QString>("holds");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<NfcCardProblem>("problem");
 
         // A-17's message takes seven pages: the highest one rewritten as it is, the empty message,
         // six data pages, the header page.
-        QTest::newRow("removed before the first write") << 0 << -1 << 0 << "old" << "card removed";
-        QTest::newRow("removed after the highest page") << 1 << -1 << 0 << "old" << "card removed";
-        QTest::newRow("removed after the empty message") << 2 << -1 << 0 << "empty" << "card removed";
-        QTest::newRow("removed halfway through the data") << 5 << -1 << 0 << "empty" << "card removed";
-        QTest::newRow("removed before the header page") << 8 << -1 << 0 << "empty" << "card removed";
-        QTest::newRow("removed while reading back") << 9 << -1 << 0 << "new" << "card removed";
-        QTest::newRow("highest page refused") << -1 << 0 << 0x6300 << "old" << "page 10 refuses writes (63 00)";
-        QTest::newRow("the empty message refused") << -1 << 1 << 0x6300 << "old" << "answered 63 00";
-        QTest::newRow("a data page refused") << -1 << 4 << 0x6300 << "empty" << "answered 63 00";
-        QTest::newRow("the header page refused") << -1 << 8 << 0x6581 << "empty" << "answered 65 81";
+        QTest::newRow("removed before the first write") << 0 << -1 << 0 << "old" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed after the highest page") << 1 << -1 << 0 << "old" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed after the empty message") << 2 << -1 << 0 << "empty" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed halfway through the data") << 5 << -1 << 0 << "empty" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed before the header page") << 8 << -1 << 0 << "empty" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed while reading back") << 9 << -1 << 0 << "new" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("highest page refused") << -1 << 0 << 0x6300 << "old" << "page 10 refuses writes (63 00)" << NfcCardProblem::PasswordProtected;
+        QTest::newRow("the empty message refused") << -1 << 1 << 0x6300 << "old" << "answered 63 00" << NfcCardProblem::Lost;
+        QTest::newRow("a data page refused") << -1 << 4 << 0x6300 << "empty" << "answered 63 00" << NfcCardProblem::Lost;
+        QTest::newRow("the header page refused") << -1 << 8 << 0x6581 << "empty" << "answered 65 81" << NfcCardProblem::Lost;
     }
 
     void interruptedWriteLeavesNoHalfMessage()
@@ -387,6 +406,7 @@ private Q_SLOTS:
         QFETCH(int, failStatus);
         QFETCH(QString, holds);
         QFETCH(QString, error);
+        QFETCH(NfcCardProblem, problem);
 
         MemoryType2Tag card = MemoryType2Tag::ntag215();
         const QByteArray old = ndefTextMessage(QStringLiteral("old"));
@@ -404,12 +424,10 @@ private Q_SLOTS:
         channel.failingWrite = failingWrite;
         channel.failStatus = quint16(failStatus);
 
-        try {
-            tag.writeNdef(a17Message());
-            QFAIL("the write did not fail");
-        } catch (const NfcException &e) {
-            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
-        }
+        const std::optional<WriteFailure> failure = failedWrite(tag, a17Message());
+        QVERIFY2(failure, "the write did not fail");
+        QVERIFY2(failure->message.contains(error), qPrintable(failure->message));
+        QCOMPARE(failure->problem, problem);
         const std::optional<QByteArray> message = card.ndefMessage();
         QVERIFY(message.has_value());
         if (holds == u"old")
@@ -456,13 +474,10 @@ private Q_SLOTS:
         MemoryCardChannel channel(card);
         Type2Tag tag(channel);
         tag.inspect();
-        try {
-            tag.writeNdef(a17Message());
-            QFAIL("the write did not fail");
-        } catch (const NfcCardError &e) {
-            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
-            QCOMPARE(e.problem(), NfcCardProblem::PasswordProtected);
-        }
+        const std::optional<WriteFailure> failure = failedWrite(tag, a17Message());
+        QVERIFY2(failure, "the write did not fail");
+        QVERIFY2(failure->message.contains(error), qPrintable(failure->message));
+        QCOMPARE(failure->problem, NfcCardProblem::PasswordProtected);
         QCOMPARE(card.memory, before);
         QCOMPARE(card.ndefMessage(), std::optional<QByteArray>(oldMessage()));
     }
@@ -476,12 +491,9 @@ private Q_SLOTS:
         MemoryCardChannel channel(card);
         Type2Tag tag(channel);
         tag.inspect();
-        try {
-            tag.writeNdef(a17Message());
-            QFAIL("the write did not fail");
-        } catch (const NfcException &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("reads back different")), qPrintable(e.message()));
-        }
+        const std::optional<WriteFailure> failure = failedWrite(tag, a17Message());
+        QVERIFY2(failure, "the write did not fail");
+        QVERIFY2(failure->message.contains(QStringLiteral("reads back different")), qPrintable(failure->message));
         QCOMPARE(card.page(4), QByteArray::fromHex("0300FE00"));
         QCOMPARE(card.ndefMessage(), std::optional<QByteArray>(QByteArray()));
     }

@@ -17,6 +17,29 @@ FakeNfcFacility &facility()
 {
     return static_cast<FakeNfcFacility &>(getIt<NfcFacility>());
 }
+
+// The service in a fresh station with the scriptable facility, and every session end it reports.
+struct Station
+{
+    Station()
+    {
+        env.setupLocator();
+        env.startLogging();
+        QObject::connect(&nfc(), &NfcService::sessionFinished, &nfc(),
+                         [this](NfcService::SessionId session, NfcWriteOutcome how) { finished.append({session, how}); });
+    }
+    NfcService &nfc() { return getIt<NfcService>(); }
+    QList<NfcService::SessionId> finishedSessions() const
+    {
+        QList<NfcService::SessionId> sessions;
+        for (const auto &end : finished)
+            sessions.append(end.first);
+        return sessions;
+    }
+
+    TestEnvironment env;
+    QList<QPair<NfcService::SessionId, NfcWriteOutcome>> finished;
+};
 } // namespace
 
 class TestNfcService : public QObject
@@ -86,32 +109,18 @@ private Q_SLOTS:
         QFETCH(QString, stop);
         QFETCH(QString, logged);
         QFETCH(NfcWriteOutcome, outcome);
-        TestEnvironment env;
-        env.setupLocator();
-        env.startLogging();
-        NfcService &nfc = getIt<NfcService>();
-        QList<QPair<NfcService::SessionId, NfcWriteOutcome>> finished;
-        QObject::connect(&nfc, &NfcService::sessionFinished, &nfc,
-                         [&](NfcService::SessionId session, NfcWriteOutcome how) { finished.append({session, how}); });
+        Station station;
         const QString text = NfcService::cardText(QStringLiteral("A-17"));
-        const NfcService::SessionId session = waitTask(nfc.writeToNfcTag(text));
+        const NfcService::SessionId session = waitTask(station.nfc().writeToNfcTag(text));
         QVERIFY(facility().sessionOpen);
         QCOMPARE(session, facility().session);
 
-        FakeNfcFacility::Card card;
-        card.writable = writable;
-        card.refusal = problem;
-        card.failProblem = problem;
-        card.capacity = capacity;
-        if (!failWrite.isEmpty())
-            card.failWrite = failWrite;
+        FakeNfcFacility::Card card = FakeNfcFacility::Card::described(writable, problem, capacity, failWrite);
         std::optional<QCoro::Task<void>> handled = facility().present(card);
         QVERIFY(handled);
         waitTask(std::move(*handled));
 
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().first, session);
-        QCOMPARE(finished.first().second, outcome);
+        QCOMPARE(station.finished, (QList<QPair<NfcService::SessionId, NfcWriteOutcome>>{{session, outcome}}));
         QCOMPARE(card.written.size(), written);
         if (written)
             QCOMPARE(card.written.first(), NfcService::textMessage(text));
@@ -126,12 +135,8 @@ private Q_SLOTS:
     // session: the newer one stays open for the next card, and its end is the one reported.
     void lateHandlerLeavesNewerSessionOpen()
     {
-        TestEnvironment env;
-        env.setupLocator();
-        env.startLogging();
-        NfcService &nfc = getIt<NfcService>();
-        QList<NfcService::SessionId> finished;
-        QObject::connect(&nfc, &NfcService::sessionFinished, &nfc, [&](NfcService::SessionId session) { finished.append(session); });
+        Station station;
+        NfcService &nfc = station.nfc();
         const NfcService::SessionId first = waitTask(nfc.writeToNfcTag(NfcService::cardText(QStringLiteral("A-17"))));
         // The card reached the first session just before the second replaced it.
         NfcFacility::TagHandler lateHandler = facility().handler();
@@ -149,17 +154,15 @@ private Q_SLOTS:
         QVERIFY(handled);
         waitTask(std::move(*handled));
         QCOMPARE(next.written, QByteArrayList{NfcService::textMessage(NfcService::cardText(QStringLiteral("B-2")))});
-        QCOMPARE(finished, (QList<NfcService::SessionId>{first, second}));
+        QCOMPARE(station.finishedSessions(), (QList<NfcService::SessionId>{first, second}));
         QVERIFY(!facility().sessionOpen);
     }
 
     // A stop asked for before a newer session started ends the one it was asked for only.
     void stopNamesItsSession()
     {
-        TestEnvironment env;
-        env.setupLocator();
-        env.startLogging();
-        NfcService &nfc = getIt<NfcService>();
+        Station station;
+        NfcService &nfc = station.nfc();
         const NfcService::SessionId first = waitTask(nfc.writeToNfcTag(NfcService::cardText(QStringLiteral("A-17"))));
         waitTask(nfc.writeToNfcTag(NfcService::cardText(QStringLiteral("B-2"))));
         waitTask(nfc.stopNfcSession(first));
@@ -171,27 +174,17 @@ private Q_SLOTS:
     // The facility ending the session by itself (its service went away) is reported as such.
     void facilityEndingTheSessionIsReported()
     {
-        TestEnvironment env;
-        env.setupLocator();
-        env.startLogging();
-        NfcService &nfc = getIt<NfcService>();
-        QList<QPair<NfcService::SessionId, NfcWriteOutcome>> finished;
-        QObject::connect(&nfc, &NfcService::sessionFinished, &nfc,
-                         [&](NfcService::SessionId session, NfcWriteOutcome how) { finished.append({session, how}); });
-        const NfcService::SessionId session = waitTask(nfc.writeToNfcTag(NfcService::cardText(QStringLiteral("A-17"))));
+        Station station;
+        const NfcService::SessionId session = waitTask(station.nfc().writeToNfcTag(NfcService::cardText(QStringLiteral("A-17"))));
         facility().endByItself();
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().first, session);
-        QCOMPARE(finished.first().second.kind, Outcome::ReaderGone);
+        QCOMPARE(station.finished, (QList<QPair<NfcService::SessionId, NfcWriteOutcome>>{{session, {Outcome::ReaderGone}}}));
     }
 
     void withoutNfc()
     {
-        TestEnvironment env;
-        env.setupLocator();
-        env.startLogging();
+        Station station;
         facility().available = false;
-        NfcService &nfc = getIt<NfcService>();
+        NfcService &nfc = station.nfc();
         waitTask(nfc.writeToNfcTag(NfcService::cardText(QStringLiteral("A-17"))));
         waitTask(nfc.stopNfcSession());
         QCOMPARE(facility().sessionsStarted, 0);
@@ -203,10 +196,8 @@ private Q_SLOTS:
 
     void stopEndsTheOpenSession()
     {
-        TestEnvironment env;
-        env.setupLocator();
-        env.startLogging();
-        NfcService &nfc = getIt<NfcService>();
+        Station station;
+        NfcService &nfc = station.nfc();
         waitTask(nfc.writeToNfcTag(NfcService::cardText(QStringLiteral("A-17"))));
         waitTask(nfc.stopNfcSession());
         QCOMPARE(facility().stops, QStringList{QStringLiteral("stop")});

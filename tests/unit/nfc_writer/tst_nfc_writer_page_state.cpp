@@ -255,13 +255,7 @@ private Q_SLOTS:
         if (readerGone) {
             facility().endByItself();
         } else {
-            FakeNfcFacility::Card card;
-            card.writable = writable;
-            card.refusal = NfcCardProblem(refusal);
-            card.failProblem = NfcCardProblem(refusal);
-            card.capacity = capacity;
-            if (!failWrite.isEmpty())
-                card.failWrite = failWrite;
+            FakeNfcFacility::Card card = FakeNfcFacility::Card::described(writable, NfcCardProblem(refusal), capacity, failWrite);
             std::optional<QCoro::Task<void>> handled = facility().present(card);
             QVERIFY(handled);
             waitTask(std::move(*handled));
