@@ -73,11 +73,25 @@ void NfcWriterPageState::onSessionFinished(NfcService::SessionId session, const 
     if (session == 0 || session != _session || !_writing)
         return;
     _session = 0;
-    static constexpr Outcome outcomes[] = {Outcome::Written, Outcome::Refused, Outcome::Lost, Outcome::ReaderGone};
+    Outcome shown = Outcome::Written;
+    switch (outcome.kind) {
+    case NfcWriteOutcome::Kind::Written:
+        shown = Outcome::Written;
+        break;
+    case NfcWriteOutcome::Kind::Refused:
+        shown = Outcome::Refused;
+        break;
+    case NfcWriteOutcome::Kind::Lost:
+        shown = Outcome::Lost;
+        break;
+    case NfcWriteOutcome::Kind::ReaderGone:
+        shown = Outcome::ReaderGone;
+        break;
+    }
     // Bounded like every server text before it reaches the screen.
     const QString name = _guest ? _guest->displayName().simplified().left(80) : QString();
     log(QStringLiteral("writeToNFC(): session ended: ") + outcomeTextFor(outcome, QString()));
-    setOutcome(outcomes[int(outcome.kind)], outcomeTextFor(outcome, name));
+    setOutcome(shown, outcomeTextFor(outcome, name));
     setWriting(false);
 }
 

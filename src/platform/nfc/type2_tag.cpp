@@ -45,6 +45,12 @@ QByteArray apdu(std::initializer_list<quint8> bytes)
     return result;
 }
 
+// READ BINARY of four pages from this one.
+QByteArray readCommand(int page)
+{
+    return apdu({0xFF, 0xB0, 0x00, quint8(page), quint8(pagesPerRead * pageSize)});
+}
+
 // The length of the TLV header for a message of this size: tag and one length byte, or tag, 0xFF
 // and two length bytes from 255 bytes on.
 int tlvHeaderSize(int messageSize)
@@ -157,7 +163,8 @@ void Type2Tag::inspect()
     const std::optional<StorageCardAtr> storage = parseStorageCardAtr(atr);
     if (!storage) {
         _kind = QStringLiteral("unknown card");
-        refuse(NfcCardProblem::NotSupported, QStringLiteral("not supported: not a contactless storage card (ATR %1); only NFC Forum Type 2 tags "
+        refuse(NfcCardProblem::NotSupported,
+               QStringLiteral("not supported: not a contactless storage card (ATR %1); only NFC Forum Type 2 tags "
                               "(NTAG213/215/216, MIFARE Ultralight) are")
                    .arg(hex(atr)));
         _log(LogLevel::Info, QStringLiteral("inspect(): ") + description() + QStringLiteral(": ") + _refusal);
@@ -166,7 +173,8 @@ void Type2Tag::inspect()
     if (storage->cardName == cardNameClassic1k || storage->cardName == cardNameClassic4k || storage->cardName == cardNameMini) {
         _kind = QStringLiteral("MIFARE Classic");
         readUid();
-        refuse(NfcCardProblem::NotSupported, QStringLiteral("not supported: MIFARE Classic cards hold no NFC Forum Type 2 tag; use NTAG213/215/216 "
+        refuse(NfcCardProblem::NotSupported,
+               QStringLiteral("not supported: MIFARE Classic cards hold no NFC Forum Type 2 tag; use NTAG213/215/216 "
                               "or MIFARE Ultralight cards"));
         _log(LogLevel::Info, QStringLiteral("inspect(): ") + description() + QStringLiteral(": ") + _refusal);
         return;
@@ -174,7 +182,8 @@ void Type2Tag::inspect()
     if (storage->cardName != cardNameUltralight) {
         _kind = QStringLiteral("storage card %1").arg(storage->cardName, 4, 16, QLatin1Char('0'));
         readUid();
-        refuse(NfcCardProblem::NotSupported, QStringLiteral("not supported: only NFC Forum Type 2 tags (NTAG213/215/216, MIFARE Ultralight) are"));
+        refuse(NfcCardProblem::NotSupported,
+               QStringLiteral("not supported: only NFC Forum Type 2 tags (NTAG213/215/216, MIFARE Ultralight) are"));
         _log(LogLevel::Info, QStringLiteral("inspect(): ") + description() + QStringLiteral(": ") + _refusal);
         return;
     }
@@ -201,7 +210,8 @@ void Type2Tag::inspect()
             _writable = true;
         } else {
             // Its bits cannot be cleared again: a container for the wrong size would spoil the card.
-            refuse(NfcCardProblem::NotSupported, QStringLiteral("blank capability container on a card of unknown size (no GET_VERSION answer); "
+            refuse(NfcCardProblem::NotSupported,
+                   QStringLiteral("blank capability container on a card of unknown size (no GET_VERSION answer); "
                                   "left unformatted"));
         }
     } else if (byteAt(cc, 0) != ccMagic || (byteAt(cc, 1) >> 4) != (ccVersion >> 4) || byteAt(cc, 2) == 0
@@ -274,7 +284,7 @@ void Type2Tag::readVersion()
 
 QByteArray Type2Tag::readPages(int page)
 {
-    const CardResponse response = _channel.transmit(apdu({0xFF, 0xB0, 0x00, quint8(page), quint8(pagesPerRead * pageSize)}));
+    const CardResponse response = _channel.transmit(readCommand(page));
     if (!response.ok())
         throw NfcException(QStringLiteral("reading page %1 answered %2").arg(page).arg(statusText(response.status)));
     if (response.data.size() < pagesPerRead * pageSize)
@@ -284,7 +294,7 @@ QByteArray Type2Tag::readPages(int page)
 
 std::optional<QByteArray> Type2Tag::tryReadPages(int page)
 {
-    const CardResponse response = _channel.transmit(apdu({0xFF, 0xB0, 0x00, quint8(page), quint8(pagesPerRead * pageSize)}));
+    const CardResponse response = _channel.transmit(readCommand(page));
     if (response.ok() && response.data.size() >= pagesPerRead * pageSize)
         return response.data.left(pagesPerRead * pageSize);
     _channel.reactivate();
