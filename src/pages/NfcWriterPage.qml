@@ -36,7 +36,7 @@ Page {
         anchors.top: scannerField.bottom
         anchors.topMargin: 56
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 420
+        anchors.bottomMargin: 500
         anchors.left: parent.left
         anchors.right: parent.right
 
@@ -105,7 +105,7 @@ Page {
     ScannerOverlayBox {
         objectName: "successBox"
         open: writer.overlay === ScannerOverlay.Success
-        openHeight: 420
+        openHeight: 500
         NfcWriterOverlaySuccess {
             objectName: "successOverlay"
             anchors.left: parent.left
@@ -113,6 +113,8 @@ Page {
             anchors.top: parent.top
             height: parent.openHeight
             view: writer.view
+            outcome: writer.outcome
+            outcomeText: writer.outcomeText
             overlayVisible: writer.overlay === ScannerOverlay.Success
             onWriteRequested: writer.write()
             onResetRequested: writer.requestReset()

@@ -9,6 +9,7 @@
 #include "states/theme_model.h"
 
 #include <QPointer>
+#include <utility>
 #include <qcoro/qcorotimer.h>
 
 NfcWriterPageState::NfcWriterPageState(QObject *parent)
@@ -20,6 +21,7 @@ NfcWriterPageState::NfcWriterPageState(QObject *parent)
 {
     log(QStringLiteral("initState()"));
     connect(&_theme, &ThemeModel::configChanged, this, &NfcWriterPageState::refreshView);
+    connect(&_nfc, &NfcService::sessionFinished, this, &NfcWriterPageState::onSessionFinished);
     refreshView();
     startDetached(QStringLiteral("initState"), showDefaultAfterPause(_epoch));
 }
@@ -28,8 +30,69 @@ NfcWriterPageState::~NfcWriterPageState()
 {
     log(QStringLiteral("dispose()"));
     // The screen is gone, and with it the guest the open session would write.
-    if (_writing)
-        startDetached(QStringLiteral("stopNfcSession"), _nfc.stopNfcSession());
+    if (_writing && _session != 0)
+        startDetached(QStringLiteral("stopNfcSession"), _nfc.stopNfcSession(_session));
+}
+
+QString NfcWriterPageState::outcomeTextFor(const NfcWriteOutcome &outcome, const QString &guestName)
+{
+    using Kind = NfcWriteOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Written:
+        return guestName.isEmpty() ? QStringLiteral("Karte geschrieben") : QStringLiteral("Karte für %1 geschrieben").arg(guestName);
+    case Kind::Refused:
+        switch (outcome.problem) {
+        case NfcCardProblem::Locked:
+            return QStringLiteral("Karte abgelehnt: gesperrt");
+        case NfcCardProblem::PasswordProtected:
+            return QStringLiteral("Karte abgelehnt: mit Passwort geschützt");
+        case NfcCardProblem::TooSmall:
+            return QStringLiteral("Karte abgelehnt: zu wenig Speicher");
+        default:
+            return QStringLiteral("Karte abgelehnt: keine beschreibbare NFC-Karte");
+        }
+    case Kind::Lost:
+        return QStringLiteral("Karte zu früh entfernt: bitte erneut beschreiben");
+    case Kind::ReaderGone:
+        return QStringLiteral("Kartenleser nicht erreichbar");
+    }
+    return {};
+}
+
+void NfcWriterPageState::setOutcome(Outcome outcome, const QString &text)
+{
+    if (_outcome == outcome && _outcomeText == text)
+        return;
+    _outcome = outcome;
+    _outcomeText = text;
+    Q_EMIT outcomeChanged();
+}
+
+void NfcWriterPageState::onSessionFinished(NfcService::SessionId session, const NfcWriteOutcome &outcome)
+{
+    if (session == 0 || session != _session || !_writing)
+        return;
+    _session = 0;
+    Outcome shown = Outcome::Written;
+    switch (outcome.kind) {
+    case NfcWriteOutcome::Kind::Written:
+        shown = Outcome::Written;
+        break;
+    case NfcWriteOutcome::Kind::Refused:
+        shown = Outcome::Refused;
+        break;
+    case NfcWriteOutcome::Kind::Lost:
+        shown = Outcome::Lost;
+        break;
+    case NfcWriteOutcome::Kind::ReaderGone:
+        shown = Outcome::ReaderGone;
+        break;
+    }
+    // Bounded like every server text before it reaches the screen.
+    const QString name = _guest ? _guest->displayName().simplified().left(80) : QString();
+    log(QStringLiteral("writeToNFC(): session ended: ") + outcomeTextFor(outcome, QString()));
+    setOutcome(shown, outcomeTextFor(outcome, name));
+    setWriting(false);
 }
 
 void NfcWriterPageState::setOverlay(ScannerOverlay::Kind overlay)
@@ -151,6 +214,7 @@ QCoro::Task<void> NfcWriterPageState::onQRCodeDetected(QString text)
     co_await endSession();
     if (!self || epoch != _epoch)
         co_return;
+    setOutcome(Outcome::None, QString());
     if (found) {
         _guest = std::move(found);
         refreshView();
@@ -166,8 +230,10 @@ QCoro::Task<void> NfcWriterPageState::endSession()
 {
     if (!_writing)
         co_return;
+    const NfcService::SessionId session = std::exchange(_session, 0);
     setWriting(false);
-    co_await _nfc.stopNfcSession();
+    if (session != 0)
+        co_await _nfc.stopNfcSession(session);
 }
 
 QCoro::Task<void> NfcWriterPageState::onWritePressed()
@@ -176,7 +242,9 @@ QCoro::Task<void> NfcWriterPageState::onWritePressed()
     NfcService &nfc = _nfc;
     Q_EMIT focusRequested();
     if (_writing) {
-        co_await nfc.stopNfcSession();
+        const NfcService::SessionId open = std::exchange(_session, 0);
+        if (open != 0)
+            co_await nfc.stopNfcSession(open);
         if (!self)
             co_return;
         setWriting(false);
@@ -190,13 +258,17 @@ QCoro::Task<void> NfcWriterPageState::onWritePressed()
     const QString visitorId = _guest->visitorId.value_or(QString());
     log(QStringLiteral("writeToNFC(): guestId: ") + visitorId);
     const quint64 epoch = _epoch;
+    setOutcome(Outcome::None, QString());
     const QString cardText = NfcService::cardText(visitorId);
-    co_await nfc.writeToNfcTag(cardText);
-    if (!self || epoch != _epoch) {
-        // The guest left the panel (or the screen closed) while the session started.
-        co_await nfc.stopNfcSession();
+    const NfcService::SessionId session = co_await nfc.writeToNfcTag(cardText);
+    if (!self || epoch != _epoch || _writing) {
+        // The guest left the panel (or the screen closed, or another press opened a session)
+        // while this one started.
+        if (session != 0)
+            co_await nfc.stopNfcSession(session);
         co_return;
     }
+    _session = session;
     setWriting(true);
 }
 
@@ -208,6 +280,7 @@ QCoro::Task<void> NfcWriterPageState::reset()
     _lastCameraCode.clear();
     setOverlay(ScannerOverlay::Kind::None);
     setErrorText(QString());
+    setOutcome(Outcome::None, QString());
     Q_EMIT focusRequested();
     co_await endSession();
     if (!self)

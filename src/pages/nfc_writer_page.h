@@ -4,6 +4,7 @@
 #include "modules/nfc/nfc_writer_view.h"
 #include "modules/scanner/scanner_input_state.h"
 #include "modules/scanner/scanner_overlay.h"
+#include "services/hardware/nfc_service.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +15,6 @@
 
 class GuestLookup;
 class NavigationService;
-class NfcService;
 class ThemeModel;
 
 // The client card writer: staff scan a guest's code (with the camera, or with the hand-held
@@ -24,6 +24,9 @@ class ThemeModel;
 // A card session belongs to the guest on the success panel: whatever takes that guest off the
 // panel (reset, another scan, leaving the screen) ends the session, so a card held later never
 // gets the identity of a guest nobody sees any more.
+//
+// A desktop shows no system sheet for NFC, so the panel itself tells staff how the session ended:
+// written, the card refused (and why), the card taken away too early, or the reader gone.
 class NfcWriterPageState : public ScannerInputState
 {
     Q_OBJECT
@@ -36,9 +39,26 @@ class NfcWriterPageState : public ScannerInputState
     Q_PROPERTY(bool writing READ writing NOTIFY writingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(NfcWriterView view READ view NOTIFY viewChanged)
+    // How the last card session of the guest on the panel ended, and the line that says so.
+    Q_PROPERTY(Outcome outcome READ outcome NOTIFY outcomeChanged)
+    Q_PROPERTY(QString outcomeText READ outcomeText NOTIFY outcomeChanged)
 public:
+    enum class Outcome {
+        // No session ended with a card since the guest came to the panel, or the button was pressed.
+        None,
+        Written,
+        Refused,
+        // The card went away during the write.
+        Lost,
+        // The reader's service ended the session.
+        ReaderGone,
+    };
+    Q_ENUM(Outcome)
+
     static constexpr std::chrono::milliseconds pause{200};
     static inline const QString notFoundText = QStringLiteral("Fehler: Kein Gast für diesen QR Code gefunden");
+    // The outcome lines; a written card names its guest ("Karte für Anna Muster geschrieben").
+    static QString outcomeTextFor(const NfcWriteOutcome &outcome, const QString &guestName);
 
     explicit NfcWriterPageState(QObject *parent = nullptr);
     ~NfcWriterPageState() override;
@@ -48,6 +68,8 @@ public:
     bool writing() const { return _writing; }
     QString errorText() const { return _errorText; }
     const NfcWriterView &view() const { return _view; }
+    Outcome outcome() const { return _outcome; }
+    QString outcomeText() const { return _outcomeText; }
     // The guest found last; a reset keeps it.
     const std::optional<GuestInfo> &guest() const { return _guest; }
 
@@ -76,8 +98,12 @@ Q_SIGNALS:
     void writingChanged();
     void errorTextChanged();
     void viewChanged();
+    void outcomeChanged();
 
 private:
+    // The service's word that a session ended with a card; only this screen's open session counts.
+    void onSessionFinished(NfcService::SessionId session, const NfcWriteOutcome &outcome);
+    void setOutcome(Outcome outcome, const QString &text);
     // After the pause: the camera, and the waiting panel unless something newer took the panels
     // meanwhile (a capture's answer, another reset).
     QCoro::Task<void> showDefaultAfterPause(quint64 epoch);
@@ -100,6 +126,10 @@ private:
     QString _errorText;
     std::optional<GuestInfo> _guest;
     NfcWriterView _view;
+    Outcome _outcome = Outcome::None;
+    QString _outcomeText;
+    // The card session this screen opened and has not seen end; 0: none (or NFC not available).
+    NfcService::SessionId _session = 0;
     // The code the camera delivered last; forgotten by a reset.
     QString _lastCameraCode;
     // Counts what changes the panels (answers, resets): a pause or a session start that finishes

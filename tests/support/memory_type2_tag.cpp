@@ -40,7 +40,8 @@ MemoryType2Tag ntag(const QString &name, quint8 storageSize, quint8 ccSize, int 
     tag.setPage(3, QByteArray::fromHex("E110") + QByteArray(1, char(ccSize)) + QByteArray(1, '\0'));
     tag.setPage(4, QByteArray::fromHex("0300FE00"));
     tag.userPages = userPages;
-    tag.configPage = userPages;
+    tag.dynamicLockPage = userPages;
+    tag.cfg0Page = userPages + 1;
     // Dynamic lock bytes clear; CFG0 with AUTH0 0xFF (no password anywhere); CFG1; PWD; PACK.
     tag.setPage(userPages, QByteArray::fromHex("000000BD"));
     tag.setPage(userPages + 1, QByteArray::fromHex("040000FF"));
@@ -93,6 +94,50 @@ MemoryType2Tag MemoryType2Tag::ultralight()
     return tag;
 }
 
+MemoryType2Tag MemoryType2Tag::ultralightEv1(int dataAreaBytes)
+{
+    const bool small = dataAreaBytes == 48;
+    MemoryType2Tag tag;
+    tag.name = small ? QStringLiteral("MIFARE Ultralight EV1 (48 bytes)") : QStringLiteral("MIFARE Ultralight EV1 (128 bytes)");
+    tag.atr = storageCardAtr(0x0003);
+    tag.uid = small ? QByteArray::fromHex("04E5F607182930") : QByteArray::fromHex("04F60718293041");
+    tag.version = QByteArray::fromHex(small ? "0004030101000B03" : "0004030101000E03");
+    tag.userPages = 4 + dataAreaBytes / 4;
+    // MF0UL11: CFG0, CFG1, PWD, PACK right after the user memory; MF0UL21: dynamic lock bytes first.
+    tag.dynamicLockPage = small ? -1 : tag.userPages;
+    tag.cfg0Page = small ? tag.userPages : tag.userPages + 1;
+    tag.memory = QByteArray((tag.cfg0Page + 4) * 4, '\0');
+    tag.memory.replace(0, 12, headPages(tag.uid));
+    tag.setPage(3, QByteArray::fromHex("E110") + QByteArray(1, char(dataAreaBytes / 8)) + QByteArray(1, '\0'));
+    tag.setPage(4, QByteArray::fromHex("0300FE00"));
+    tag.setPage(tag.cfg0Page, QByteArray::fromHex("000000FF"));
+    tag.setPage(tag.cfg0Page + 1, QByteArray::fromHex("00050000"));
+    tag.setPage(tag.cfg0Page + 2, QByteArray::fromHex("FFFFFFFF"));
+    return tag;
+}
+
+void MemoryType2Tag::protectFrom(int page, bool reads)
+{
+    QByteArray cfg0 = this->page(cfg0Page);
+    cfg0[3] = char(page);
+    setPage(cfg0Page, cfg0);
+    // PROT, the top bit of CFG1's ACCESS byte: reads need the password as well.
+    QByteArray cfg1 = this->page(cfg0Page + 1);
+    cfg1[0] = char(reads ? quint8(cfg1.at(0)) | 0x80 : quint8(cfg1.at(0)) & 0x7F);
+    setPage(cfg0Page + 1, cfg1);
+}
+
+int MemoryType2Tag::auth0() const
+{
+    return cfg0Page >= 0 ? quint8(memory.at(cfg0Page * 4 + 3)) : 0x100;
+}
+
+bool MemoryType2Tag::isReadable(int index) const
+{
+    const bool prot = cfg0Page >= 0 && (quint8(memory.at((cfg0Page + 1) * 4)) & 0x80);
+    return !prot || index < auth0();
+}
+
 MemoryType2Tag MemoryType2Tag::mifareClassic1k()
 {
     MemoryType2Tag tag;
@@ -106,7 +151,7 @@ bool MemoryType2Tag::isWritable(int index) const
 {
     if (index < 2 || index >= pageCount())
         return false;
-    if (index >= userPages && index != configPage)
+    if (index >= userPages && index != dynamicLockPage)
         return false;
     const quint8 lock0 = quint8(memory.at(10));
     const quint8 lock1 = quint8(memory.at(11));
@@ -116,12 +161,8 @@ bool MemoryType2Tag::isWritable(int index) const
         return false;
     if (index >= 8 && index <= 15 && (lock1 & (1 << (index - 8))))
         return false;
-    if (configPage >= 0 && index >= 4 && index < configPage) {
-        const int auth0 = quint8(memory.at((configPage + 1) * 4 + 3));
-        if (index >= auth0)
-            return false;
-    }
-    return true;
+    // Without the password nothing from AUTH0 on takes a write.
+    return index < 4 || index < auth0();
 }
 
 QByteArray MemoryType2Tag::answer(const QByteArray &apdu)
@@ -156,8 +197,15 @@ QByteArray MemoryType2Tag::answer(const QByteArray &apdu)
         if (halted || first >= pageCount() || at(4) != 0x10)
             return status(0x6300);
         QByteArray data;
-        for (int i = 0; i < 4; ++i)
-            data.append(page((first + i) % pageCount()));
+        for (int i = 0; i < 4; ++i) {
+            const int index = (first + i) % pageCount();
+            if (!isReadable(index)) {
+                // The chip answers NAK and falls back to idle until it is selected again.
+                halted = true;
+                return status(0x6300);
+            }
+            data.append(page(index));
+        }
         return data + ok;
     }
     case 0xD6: { // UPDATE BINARY

@@ -20,6 +20,8 @@ public:
     static MemoryType2Tag ntag216();
     // The original MIFARE Ultralight: 16 pages, no GET_VERSION.
     static MemoryType2Tag ultralight();
+    // MIFARE Ultralight EV1 with 48 (MF0UL11) or 128 (MF0UL21) bytes of user memory.
+    static MemoryType2Tag ultralightEv1(int dataAreaBytes);
     // A MIFARE Classic 1K as a reader reports it: its ATR; it answers no Type 2 command.
     static MemoryType2Tag mifareClassic1k();
 
@@ -35,9 +37,11 @@ public:
     bool readerExchange = true;
     // All pages of the chip, four bytes each.
     QByteArray memory;
-    // Pages from which writes need a password (AUTH0), and where the configuration page holding it
-    // sits (-1: none); writes to pages from userPages on are refused.
-    int configPage = -1;
+    // The page of the dynamic lock bytes and of CFG0, whose last byte is AUTH0: from that page on
+    // writes (and with PROT set in CFG1, reads) need a password (-1: the chip has none). Writes to
+    // pages from userPages on are refused, the dynamic lock bytes excepted.
+    int dynamicLockPage = -1;
+    int cfg0Page = -1;
     int userPages = 0;
     // A page whose writes the chip confirms but does not keep (a weak field); -1: none.
     int droppedPage = -1;
@@ -49,6 +53,9 @@ public:
     // The reader activates the chip anew.
     void reselect() { halted = false; }
 
+    // Sets AUTH0 to this page; with reads, PROT as well.
+    void protectFrom(int page, bool reads = false);
+
     QByteArray page(int index) const { return memory.mid(index * 4, 4); }
     void setPage(int index, const QByteArray &bytes) { memory.replace(index * 4, 4, bytes); }
     int pageCount() const { return int(memory.size() / 4); }
@@ -59,4 +66,6 @@ public:
 
 private:
     bool isWritable(int page) const;
+    bool isReadable(int page) const;
+    int auth0() const;
 };

@@ -3,17 +3,21 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QuorvelCheckin
 
-// The card writer's panel for a found guest: the write button, the guest's e-mail address and
-// the reset button. The write button's colour tells whether a card session is open.
+// The card writer's panel for a found guest: the write button, how the last card session ended,
+// the guest's e-mail address and the reset button. The write button's colour tells whether a card
+// session is open.
 ScannerOverlayCard {
     id: root
     // An NfcWriterView.
     property nfcWriterView view
     property bool overlayVisible: false
+    // An NfcWriterPageState.Outcome and its line.
+    property int outcome: NfcWriterPageState.None
+    property string outcomeText: ""
     signal writeRequested()
     signal resetRequested()
 
-    implicitHeight: 420
+    implicitHeight: 500
     color: Theme.palette.accentColor
     contentVisible: overlayVisible
     spacing: 16
@@ -64,6 +68,44 @@ ScannerOverlayCard {
             }
         }
         onClicked: root.writeRequested()
+    }
+    // How the last card session ended, on the screen's own background so it stands out from the
+    // panel and reads at a glance in either theme; announced as it appears.
+    Rectangle {
+        id: outcomeBox
+        objectName: "outcome"
+        Layout.fillWidth: true
+        Layout.preferredHeight: outcomeRow.implicitHeight + 24
+        visible: root.outcome !== NfcWriterPageState.None
+        radius: 16
+        color: Theme.palette.background
+        readonly property bool written: root.outcome === NfcWriterPageState.Written
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.outcomeText
+
+        RowLayout {
+            id: outcomeRow
+            anchors.centerIn: parent
+            spacing: 12
+            Icon {
+                objectName: "outcomeIcon"
+                name: outcomeBox.written ? "check_circle" : "warning"
+                size: 36
+                color: outcomeBox.written ? Theme.palette.accentColor : Theme.palette.errorColor
+            }
+            Text {
+                objectName: "outcomeText"
+                Layout.maximumWidth: outcomeBox.width - 36 - 12 - 32
+                text: root.outcomeText
+                // Holds the guest's name from the server: shown as it is, never as markup.
+                textFormat: Text.PlainText
+                color: Theme.palette.textPrimary
+                font: Theme.current.titleLarge
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
     }
     Text {
         objectName: "mail"

@@ -2,6 +2,7 @@
 
 #include "base/exceptions.h"
 #include "platform/nfc/card_channel.h"
+#include "platform/nfc/pcsc_calls.h"
 #include "platform/nfc/type2_tag.h"
 
 #include <QByteArrayList>
@@ -10,6 +11,8 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,17 +36,17 @@ bool serviceGone(LONG rv)
 }
 
 // The readers the daemon knows; none is no failure.
-LONG listReaders(SCARDCONTEXT context, QByteArrayList &names)
+LONG listReaders(const PcscCalls &calls, SCARDCONTEXT context, QByteArrayList &names)
 {
     names.clear();
     DWORD size = 0;
-    LONG rv = SCardListReaders(context, nullptr, nullptr, &size);
+    LONG rv = calls.listReaders(context, nullptr, &size);
     if (rv == SCARD_E_NO_READERS_AVAILABLE)
         return SCARD_S_SUCCESS;
     if (rv != SCARD_S_SUCCESS)
         return rv;
     QByteArray buffer(qsizetype(size), '\0');
-    rv = SCardListReaders(context, nullptr, buffer.data(), &size);
+    rv = calls.listReaders(context, buffer.data(), &size);
     if (rv == SCARD_E_NO_READERS_AVAILABLE)
         return SCARD_S_SUCCESS;
     if (rv != SCARD_S_SUCCESS)
@@ -125,21 +128,29 @@ private:
     QByteArray _atr;
 };
 
+// An empty error when the message was written and read back, else what went wrong.
+struct WriteResult
+{
+    QString error;
+    NfcCardProblem problem = NfcCardProblem::None;
+};
+
 struct WriteJob
 {
     QByteArray message;
-    // An empty text when the message was written and read back, else what went wrong.
-    std::shared_ptr<QPromise<QString>> done;
+    std::shared_ptr<QPromise<WriteResult>> done;
 };
 
-QFuture<QString> answered(const QString &error)
+QFuture<WriteResult> answered(const WriteResult &result)
 {
-    QPromise<QString> promise;
+    QPromise<WriteResult> promise;
     promise.start();
-    promise.addResult(error);
+    promise.addResult(result);
     promise.finish();
     return promise.future();
 }
+
+const WriteResult stoppedBeforeWrite{QStringLiteral("the NFC session was stopped before the card was written"), NfcCardProblem::Lost};
 
 struct Probe
 {
@@ -147,15 +158,15 @@ struct Probe
     QString text;
 };
 
-Probe probe()
+Probe probe(const PcscCalls &calls)
 {
     SCARDCONTEXT context = 0;
-    LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context);
+    LONG rv = calls.establishContext(&context);
     if (rv != SCARD_S_SUCCESS)
         return {false, QStringLiteral("no: the PC/SC service (pcscd) does not answer: ") + pcscError(rv)};
     QByteArrayList names;
-    rv = listReaders(context, names);
-    SCardReleaseContext(context);
+    rv = listReaders(calls, context, names);
+    calls.releaseContext(context);
     if (rv != SCARD_S_SUCCESS)
         return {false, QStringLiteral("no: pcscd did not list its readers: ") + pcscError(rv)};
     if (names.isEmpty())
@@ -167,7 +178,11 @@ Probe probe()
 // What the user-interface thread and a session's worker share.
 struct PcscNfcFacility::Session
 {
+    SessionId id = 0;
     TagHandler handler;
+    std::shared_ptr<const PcscCalls> calls;
+    // Rounds of waiting for reader changes so far; tests count them.
+    std::atomic<int> statusWaits = 0;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -185,7 +200,7 @@ struct PcscNfcFacility::Session
         std::lock_guard lock(mutex);
         stopping = true;
         if (hasContext)
-            SCardCancel(context);
+            calls->cancel(context);
         wake.notify_all();
     }
 
@@ -195,12 +210,12 @@ struct PcscNfcFacility::Session
         return stopping;
     }
 
-    QFuture<QString> submitWrite(const QByteArray &message)
+    QFuture<WriteResult> submitWrite(const QByteArray &message)
     {
         std::lock_guard lock(mutex);
         if (stopping || !cardOpen)
-            return answered(QStringLiteral("the NFC session was stopped before the card was written"));
-        auto done = std::make_shared<QPromise<QString>>();
+            return answered(stoppedBeforeWrite);
+        auto done = std::make_shared<QPromise<WriteResult>>();
         done->start();
         jobs.push_back({message, done});
         wake.notify_all();
@@ -222,27 +237,30 @@ using Session = PcscNfcFacility::Session;
 class PcscNfcTag : public NfcTag
 {
 public:
-    PcscNfcTag(std::shared_ptr<Session> session, bool writable, int capacity)
+    PcscNfcTag(std::shared_ptr<Session> session, bool writable, NfcCardProblem problem, int capacity)
         : _session(std::move(session))
         , _writable(writable)
+        , _problem(problem)
         , _capacity(capacity)
     {
     }
 
     bool isNdefWritable() const override { return _writable; }
+    NfcCardProblem problem() const override { return _problem; }
     int ndefCapacity() const override { return _capacity; }
 
     QCoro::Task<void> writeNdef(QByteArray message) override
     {
-        QFuture<QString> done = _session->submitWrite(message);
-        const QString error = co_await done;
-        if (!error.isEmpty())
-            throw NfcException(error);
+        QFuture<WriteResult> done = _session->submitWrite(message);
+        const WriteResult result = co_await done;
+        if (!result.error.isEmpty())
+            throw NfcCardError(result.problem, result.error);
     }
 
 private:
     std::shared_ptr<Session> _session;
     bool _writable;
+    NfcCardProblem _problem;
     int _capacity;
 };
 
@@ -271,17 +289,18 @@ void handOver(PcscNfcFacility *facility, const std::shared_ptr<Session> &session
         session->handlerDone = false;
     }
     const bool writable = tag.isNdefWritable();
+    const NfcCardProblem problem = tag.problem();
     const int capacity = tag.ndefCapacity();
     const QString description = tag.description();
     QMetaObject::invokeMethod(
         facility,
-        [session, writable, capacity, description, where] {
+        [session, writable, problem, capacity, description, where] {
             if (session->isStopping()) {
                 session->handlerFinished();
                 return;
             }
             sinkLog(LogLevel::Info, PcscNfcFacility::tag, QStringLiteral("session(): %1 on %2: handed to the session").arg(description, where));
-            runHandler(session, std::make_shared<PcscNfcTag>(session, writable, capacity));
+            runHandler(session, std::make_shared<PcscNfcTag>(session, writable, problem, capacity));
         },
         Qt::QueuedConnection);
 
@@ -293,26 +312,29 @@ void handOver(PcscNfcFacility *facility, const std::shared_ptr<Session> &session
         WriteJob job = std::move(session->jobs.front());
         session->jobs.pop_front();
         lock.unlock();
-        QString error;
+        WriteResult result;
         bool failed = false;
         try {
             tag.writeNdef(job.message);
+        } catch (const NfcCardError &e) {
+            failed = true;
+            result = {e.message(), e.problem()};
         } catch (const QuorvelError &e) {
             failed = true;
-            error = e.message();
+            result = {e.message(), NfcCardProblem::Lost};
         } catch (const std::exception &e) {
             failed = true;
-            error = QString::fromLocal8Bit(e.what());
+            result = {QString::fromLocal8Bit(e.what()), NfcCardProblem::Lost};
         }
-        if (failed && error.isEmpty())
-            error = QStringLiteral("the card could not be written");
-        job.done->addResult(error);
+        if (failed && result.error.isEmpty())
+            result.error = QStringLiteral("the card could not be written");
+        job.done->addResult(result);
         job.done->finish();
         lock.lock();
     }
     session->cardOpen = false;
     for (WriteJob &job : session->jobs) {
-        job.done->addResult(QStringLiteral("the NFC session was stopped before the card was written"));
+        job.done->addResult(stoppedBeforeWrite);
         job.done->finish();
     }
     session->jobs.clear();
@@ -356,10 +378,10 @@ struct ReaderWatch
 };
 
 // Updates the reader list and says whether it changed.
-bool relist(PcscNfcFacility *facility, SCARDCONTEXT context, std::vector<ReaderWatch> &readers)
+bool relist(PcscNfcFacility *facility, const PcscCalls &calls, SCARDCONTEXT context, std::vector<ReaderWatch> &readers)
 {
     QByteArrayList names;
-    const LONG rv = listReaders(context, names);
+    const LONG rv = listReaders(calls, context, names);
     if (rv != SCARD_S_SUCCESS) {
         postLog(facility, LogLevel::Error, PcscNfcFacility::tag, QStringLiteral("session(): listing the readers failed: ") + pcscError(rv));
         return false;
@@ -383,9 +405,13 @@ bool relist(PcscNfcFacility *facility, SCARDCONTEXT context, std::vector<ReaderW
 
 void runSession(PcscNfcFacility *facility, std::shared_ptr<Session> session)
 {
+    const PcscCalls &calls = *session->calls;
     const auto availabilityChanged = [facility] { QMetaObject::invokeMethod(facility, &PcscNfcFacility::availabilityChanged, Qt::QueuedConnection); };
+    const auto sessionEnded = [facility, id = session->id] {
+        QMetaObject::invokeMethod(facility, [facility, id] { Q_EMIT facility->sessionEnded(id); }, Qt::QueuedConnection);
+    };
     SCARDCONTEXT context = 0;
-    LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context);
+    LONG rv = calls.establishContext(&context);
     if (rv != SCARD_S_SUCCESS) {
         postLog(facility, LogLevel::Error, PcscNfcFacility::tag,
                 QStringLiteral("session(): the PC/SC service (pcscd) does not answer: %1; session ended").arg(pcscError(rv)));
@@ -393,7 +419,7 @@ void runSession(PcscNfcFacility *facility, std::shared_ptr<Session> session)
             std::lock_guard lock(session->mutex);
             session->finished = true;
         }
-        QMetaObject::invokeMethod(facility, &PcscNfcFacility::sessionEnded, Qt::QueuedConnection);
+        sessionEnded();
         return;
     }
     {
@@ -403,7 +429,7 @@ void runSession(PcscNfcFacility *facility, std::shared_ptr<Session> session)
     }
 
     std::vector<ReaderWatch> readers;
-    if (!relist(facility, context, readers))
+    if (!relist(facility, calls, context, readers))
         postLog(facility, LogLevel::Info, PcscNfcFacility::tag, QStringLiteral("session(): no card reader connected; waiting for one"));
     DWORD pnpState = SCARD_STATE_UNAWARE;
     bool endedByItself = false;
@@ -417,7 +443,8 @@ void runSession(PcscNfcFacility *facility, std::shared_ptr<Session> session)
         states.back().szReader = pnpNotification;
         states.back().dwCurrentState = pnpState;
 
-        rv = SCardGetStatusChange(context, waitLimitMs, states.data(), DWORD(states.size()));
+        ++session->statusWaits;
+        rv = calls.getStatusChange(context, waitLimitMs, states.data(), DWORD(states.size()));
         if (session->isStopping())
             break;
         if (rv == SCARD_E_TIMEOUT || rv == SCARD_E_CANCELLED)
@@ -429,8 +456,15 @@ void runSession(PcscNfcFacility *facility, std::shared_ptr<Session> session)
             break;
         }
         if (rv == SCARD_E_UNKNOWN_READER || rv == SCARD_E_READER_UNAVAILABLE) {
-            if (relist(facility, context, readers))
+            if (relist(facility, calls, context, readers)) {
                 availabilityChanged();
+                continue;
+            }
+            // The daemon still names a reader it no longer serves (or the notification reader is
+            // unknown to it): asking again at once would answer the same, as fast as it can. Wait
+            // as long as one wait for changes would; a stop ends this at once.
+            std::unique_lock lock(session->mutex);
+            session->wake.wait_for(lock, std::chrono::milliseconds(waitLimitMs), [&] { return session->stopping; });
             continue;
         }
         if (rv != SCARD_S_SUCCESS) {
@@ -466,7 +500,7 @@ void runSession(PcscNfcFacility *facility, std::shared_ptr<Session> session)
             }
             handleCard(facility, session, context, reader.name);
         }
-        if (readersChanged && relist(facility, context, readers))
+        if (readersChanged && relist(facility, calls, context, readers))
             availabilityChanged();
     }
 
@@ -474,20 +508,26 @@ void runSession(PcscNfcFacility *facility, std::shared_ptr<Session> session)
         std::lock_guard lock(session->mutex);
         session->hasContext = false;
     }
-    SCardReleaseContext(context);
+    calls.releaseContext(context);
     {
         std::lock_guard lock(session->mutex);
         session->finished = true;
     }
     if (endedByItself) {
         availabilityChanged();
-        QMetaObject::invokeMethod(facility, &PcscNfcFacility::sessionEnded, Qt::QueuedConnection);
+        sessionEnded();
     }
 }
 } // namespace
 
 PcscNfcFacility::PcscNfcFacility(QObject *parent)
+    : PcscNfcFacility(std::make_shared<const PcscCalls>(PcscCalls::daemon()), parent)
+{
+}
+
+PcscNfcFacility::PcscNfcFacility(std::shared_ptr<const PcscCalls> calls, QObject *parent)
     : NfcFacility(parent)
+    , _calls(std::move(calls))
 {
 }
 
@@ -508,8 +548,8 @@ QCoro::Task<bool> PcscNfcFacility::isAvailable()
     auto answer = std::make_shared<QPromise<Probe>>();
     answer->start();
     QFuture<Probe> future = answer->future();
-    QThreadPool::globalInstance()->start([answer] {
-        answer->addResult(probe());
+    QThreadPool::globalInstance()->start([answer, calls = _calls] {
+        answer->addResult(probe(*calls));
         answer->finish();
     });
     const Probe result = co_await future;
@@ -517,7 +557,7 @@ QCoro::Task<bool> PcscNfcFacility::isAvailable()
     co_return result.available;
 }
 
-void PcscNfcFacility::startSession(TagHandler handler)
+NfcFacility::SessionId PcscNfcFacility::startSession(TagHandler handler)
 {
     if (_session) {
         _log.info(QStringLiteral("startSession(): replacing the open session"));
@@ -525,22 +565,30 @@ void PcscNfcFacility::startSession(TagHandler handler)
     }
     joinFinishedWorkers();
     _session = std::make_shared<Session>();
+    _session->id = ++_lastSessionId;
     _session->handler = std::move(handler);
+    _session->calls = _calls;
     _log.info(QStringLiteral("startSession(): waiting for cards"));
     _workers.push_back({_session, std::thread(runSession, this, _session)});
+    return _session->id;
 }
 
-void PcscNfcFacility::stopSession(const QString &errorMessage)
+void PcscNfcFacility::stopSession(SessionId session, const QString &errorMessage)
 {
     if (!errorMessage.isEmpty())
         _log.error(QStringLiteral("stopSession(): ") + errorMessage);
-    if (!_session) {
-        _log.info(QStringLiteral("stopSession(): no session open"));
+    if (!_session || _session->id != session) {
+        _log.info(QStringLiteral("stopSession(): that session is no longer open"));
         return;
     }
     _session->stop();
     _session.reset();
     _log.info(QStringLiteral("stopSession(): session stopped"));
+}
+
+int PcscNfcFacility::statusWaits() const
+{
+    return _session ? _session->statusWaits.load() : 0;
 }
 
 bool PcscNfcFacility::isSessionOpen() const

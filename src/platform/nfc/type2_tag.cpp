@@ -45,6 +45,12 @@ QByteArray apdu(std::initializer_list<quint8> bytes)
     return result;
 }
 
+// READ BINARY of four pages from this one.
+QByteArray readCommand(int page)
+{
+    return apdu({0xFF, 0xB0, 0x00, quint8(page), quint8(pagesPerRead * pageSize)});
+}
+
 // The length of the TLV header for a message of this size: tag and one length byte, or tag, 0xFF
 // and two length bytes from 255 bytes on.
 int tlvHeaderSize(int messageSize)
@@ -94,11 +100,11 @@ std::optional<Type2Model> type2ModelForVersion(const QByteArray &version)
     if (productType == 0x04) {
         switch (storageSize) {
         case 0x0F:
-            return Type2Model{QStringLiteral("NTAG213"), 144, 0x28};
+            return Type2Model{QStringLiteral("NTAG213"), 144, 0x28, 0x29};
         case 0x11:
-            return Type2Model{QStringLiteral("NTAG215"), 496, 0x82};
+            return Type2Model{QStringLiteral("NTAG215"), 496, 0x82, 0x83};
         case 0x13:
-            return Type2Model{QStringLiteral("NTAG216"), 872, 0xE2};
+            return Type2Model{QStringLiteral("NTAG216"), 872, 0xE2, 0xE3};
         default:
             return std::nullopt;
         }
@@ -106,9 +112,10 @@ std::optional<Type2Model> type2ModelForVersion(const QByteArray &version)
     if (productType == 0x03) {
         switch (storageSize) {
         case 0x0B:
-            return Type2Model{QStringLiteral("MIFARE Ultralight EV1 (48 bytes)"), 48, -1};
+            // MF0UL11: no dynamic lock bytes.
+            return Type2Model{QStringLiteral("MIFARE Ultralight EV1 (48 bytes)"), 48, -1, 0x10};
         case 0x0E:
-            return Type2Model{QStringLiteral("MIFARE Ultralight EV1 (128 bytes)"), 128, -1};
+            return Type2Model{QStringLiteral("MIFARE Ultralight EV1 (128 bytes)"), 128, 0x24, 0x25};
         default:
             return std::nullopt;
         }
@@ -134,9 +141,10 @@ QString Type2Tag::description() const
     return _uid.isEmpty() ? _kind : _kind + QLatin1Char(' ') + QString::fromLatin1(_uid.toHex().toUpper());
 }
 
-void Type2Tag::refuse(const QString &reason)
+void Type2Tag::refuse(NfcCardProblem problem, const QString &reason)
 {
     _writable = false;
+    _problem = problem;
     _refusal = reason;
     _pendingCc.clear();
 }
@@ -144,6 +152,7 @@ void Type2Tag::refuse(const QString &reason)
 void Type2Tag::inspect()
 {
     _writable = false;
+    _problem = NfcCardProblem::None;
     _refusal.clear();
     _pendingCc.clear();
     _model.reset();
@@ -154,7 +163,8 @@ void Type2Tag::inspect()
     const std::optional<StorageCardAtr> storage = parseStorageCardAtr(atr);
     if (!storage) {
         _kind = QStringLiteral("unknown card");
-        refuse(QStringLiteral("not supported: not a contactless storage card (ATR %1); only NFC Forum Type 2 tags "
+        refuse(NfcCardProblem::NotSupported,
+               QStringLiteral("not supported: not a contactless storage card (ATR %1); only NFC Forum Type 2 tags "
                               "(NTAG213/215/216, MIFARE Ultralight) are")
                    .arg(hex(atr)));
         _log(LogLevel::Info, QStringLiteral("inspect(): ") + description() + QStringLiteral(": ") + _refusal);
@@ -163,7 +173,8 @@ void Type2Tag::inspect()
     if (storage->cardName == cardNameClassic1k || storage->cardName == cardNameClassic4k || storage->cardName == cardNameMini) {
         _kind = QStringLiteral("MIFARE Classic");
         readUid();
-        refuse(QStringLiteral("not supported: MIFARE Classic cards hold no NFC Forum Type 2 tag; use NTAG213/215/216 "
+        refuse(NfcCardProblem::NotSupported,
+               QStringLiteral("not supported: MIFARE Classic cards hold no NFC Forum Type 2 tag; use NTAG213/215/216 "
                               "or MIFARE Ultralight cards"));
         _log(LogLevel::Info, QStringLiteral("inspect(): ") + description() + QStringLiteral(": ") + _refusal);
         return;
@@ -171,7 +182,8 @@ void Type2Tag::inspect()
     if (storage->cardName != cardNameUltralight) {
         _kind = QStringLiteral("storage card %1").arg(storage->cardName, 4, 16, QLatin1Char('0'));
         readUid();
-        refuse(QStringLiteral("not supported: only NFC Forum Type 2 tags (NTAG213/215/216, MIFARE Ultralight) are"));
+        refuse(NfcCardProblem::NotSupported,
+               QStringLiteral("not supported: only NFC Forum Type 2 tags (NTAG213/215/216, MIFARE Ultralight) are"));
         _log(LogLevel::Info, QStringLiteral("inspect(): ") + description() + QStringLiteral(": ") + _refusal);
         return;
     }
@@ -190,7 +202,7 @@ void Type2Tag::inspect()
 
     // Bits 0-2 of the first lock byte only freeze other lock bits; the rest lock pages 3 to 15.
     if ((lock0 & 0xF8) != 0 || lock1 != 0) {
-        refuse(QStringLiteral("locked (static lock bytes %1)").arg(hex(head.mid(2 * pageSize + 2, 2))));
+        refuse(NfcCardProblem::Locked, QStringLiteral("locked (static lock bytes %1)").arg(hex(head.mid(2 * pageSize + 2, 2))));
     } else if (cc == QByteArray(pageSize, '\0')) {
         if (_model) {
             _dataAreaBytes = _model->dataAreaBytes;
@@ -198,29 +210,22 @@ void Type2Tag::inspect()
             _writable = true;
         } else {
             // Its bits cannot be cleared again: a container for the wrong size would spoil the card.
-            refuse(QStringLiteral("blank capability container on a card of unknown size (no GET_VERSION answer); "
+            refuse(NfcCardProblem::NotSupported,
+                   QStringLiteral("blank capability container on a card of unknown size (no GET_VERSION answer); "
                                   "left unformatted"));
         }
     } else if (byteAt(cc, 0) != ccMagic || (byteAt(cc, 1) >> 4) != (ccVersion >> 4) || byteAt(cc, 2) == 0
                || (_model && byteAt(cc, 2) * 8 > _model->dataAreaBytes)) {
-        refuse(QStringLiteral("capability container %1 is not one for NDEF on this card").arg(hex(cc)));
+        refuse(NfcCardProblem::NotSupported, QStringLiteral("capability container %1 is not one for NDEF on this card").arg(hex(cc)));
     } else if (byteAt(cc, 3) != ccReadWrite) {
-        refuse(QStringLiteral("read-only (capability container %1)").arg(hex(cc)));
+        refuse(NfcCardProblem::Locked, QStringLiteral("read-only (capability container %1)").arg(hex(cc)));
     } else {
         _dataAreaBytes = byteAt(cc, 2) * 8;
         _writable = true;
     }
 
-    if (_writable && _model && _model->configPage >= 0) {
-        // Dynamic lock bytes, then CFG0 whose last byte is AUTH0.
-        const QByteArray config = readPages(_model->configPage);
-        const int lastDataPage = firstDataPage + _dataAreaBytes / pageSize - 1;
-        const int auth0 = byteAt(config, pageSize + 3);
-        if (byteAt(config, 0) != 0 || byteAt(config, 1) != 0)
-            refuse(QStringLiteral("locked (dynamic lock bytes %1)").arg(hex(config.left(3))));
-        else if (auth0 <= lastDataPage)
-            refuse(QStringLiteral("password protected from page %1 on").arg(auth0));
-    }
+    if (_writable && _model)
+        readConfiguration();
 
     if (_writable)
         _log(LogLevel::Info, QStringLiteral("inspect(): %1: NDEF writable, room for %2 bytes%3")
@@ -229,6 +234,25 @@ void Type2Tag::inspect()
                       .arg(_pendingCc.isEmpty() ? QString() : QStringLiteral(" (blank, formatted on the first write)")));
     else
         _log(LogLevel::Info, QStringLiteral("inspect(): ") + description() + QStringLiteral(": not writable: ") + _refusal);
+}
+
+void Type2Tag::readConfiguration()
+{
+    // The dynamic lock bytes (where the chip has them) and CFG0 in one read.
+    const int first = _model->dynamicLockPage >= 0 ? _model->dynamicLockPage : _model->cfg0Page;
+    const std::optional<QByteArray> config = tryReadPages(first);
+    if (!config) {
+        // Only a read protection that starts at or below the configuration hides it; whatever it
+        // covers cannot be written without the password either.
+        refuse(NfcCardProblem::PasswordProtected, QStringLiteral("password protected (configuration page %1 cannot be read)").arg(first));
+        return;
+    }
+    const int lastDataPage = firstDataPage + _dataAreaBytes / pageSize - 1;
+    const int auth0 = byteAt(*config, (_model->cfg0Page - first) * pageSize + 3);
+    if (_model->dynamicLockPage >= 0 && (byteAt(*config, 0) != 0 || byteAt(*config, 1) != 0))
+        refuse(NfcCardProblem::Locked, QStringLiteral("locked (dynamic lock bytes %1)").arg(hex(config->left(3))));
+    else if (auth0 <= lastDataPage)
+        refuse(NfcCardProblem::PasswordProtected, QStringLiteral("password protected from page %1 on").arg(auth0));
 }
 
 void Type2Tag::readUid()
@@ -260,12 +284,36 @@ void Type2Tag::readVersion()
 
 QByteArray Type2Tag::readPages(int page)
 {
-    const CardResponse response = _channel.transmit(apdu({0xFF, 0xB0, 0x00, quint8(page), quint8(pagesPerRead * pageSize)}));
+    const CardResponse response = _channel.transmit(readCommand(page));
     if (!response.ok())
         throw NfcException(QStringLiteral("reading page %1 answered %2").arg(page).arg(statusText(response.status)));
     if (response.data.size() < pagesPerRead * pageSize)
         throw NfcException(QStringLiteral("reading page %1 gave %2 bytes instead of %3").arg(page).arg(response.data.size()).arg(pagesPerRead * pageSize));
     return response.data.left(pagesPerRead * pageSize);
+}
+
+std::optional<QByteArray> Type2Tag::tryReadPages(int page)
+{
+    const CardResponse response = _channel.transmit(readCommand(page));
+    if (response.ok() && response.data.size() >= pagesPerRead * pageSize)
+        return response.data.left(pagesPerRead * pageSize);
+    _channel.reactivate();
+    return std::nullopt;
+}
+
+void Type2Tag::checkHighestPage(int page)
+{
+    const std::optional<QByteArray> pages = tryReadPages(page);
+    if (!pages)
+        throw NfcCardError(NfcCardProblem::PasswordProtected, QStringLiteral("page %1 cannot be read: password protected").arg(page));
+    QByteArray update = apdu({0xFF, 0xD6, 0x00, quint8(page), quint8(pageSize)});
+    update.append(pages->left(pageSize));
+    const CardResponse response = _channel.transmit(update);
+    if (!response.ok()) {
+        _channel.reactivate();
+        throw NfcCardError(NfcCardProblem::PasswordProtected,
+                           QStringLiteral("page %1 refuses writes (%2): password protected").arg(page).arg(statusText(response.status)));
+    }
 }
 
 void Type2Tag::updatePage(int page, const QByteArray &bytes)
@@ -337,15 +385,25 @@ std::optional<QByteArray> Type2Tag::ndefMessageIn(const QByteArray &area)
 void Type2Tag::writeNdef(const QByteArray &message)
 {
     if (!_writable)
-        throw NfcException(QStringLiteral("card not writable: ") + _refusal);
+        throw NfcCardError(_problem, QStringLiteral("card not writable: ") + _refusal);
     if (message.size() > ndefCapacity())
-        throw NfcException(QStringLiteral("message of %1 bytes does not fit on the card (room for %2)").arg(message.size()).arg(ndefCapacity()));
+        throw NfcCardError(NfcCardProblem::TooSmall,
+                           QStringLiteral("message of %1 bytes does not fit on the card (room for %2)").arg(message.size()).arg(ndefCapacity()));
 
     QByteArray tlv = ndefTlv(message);
     const int tlvSize = int(tlv.size());
     tlv.append(QByteArray((pageSize - tlvSize % pageSize) % pageSize, '\0'));
     const int pages = int(tlv.size()) / pageSize;
 
+    try {
+        checkHighestPage(firstDataPage + pages - 1);
+    } catch (const NfcCardError &e) {
+        _log(LogLevel::Error, QStringLiteral("writeNdef(): %1: %2; nothing written").arg(description(), e.message()));
+        throw;
+    } catch (const NfcException &e) {
+        _log(LogLevel::Error, QStringLiteral("writeNdef(): %1: %2; nothing written").arg(description(), e.message()));
+        throw NfcCardError(NfcCardProblem::Lost, e.message());
+    }
     try {
         if (!_pendingCc.isEmpty()) {
             updatePage(ccPage, _pendingCc);
@@ -368,7 +426,7 @@ void Type2Tag::writeNdef(const QByteArray &message)
         }
     } catch (const NfcException &e) {
         _log(LogLevel::Error, QStringLiteral("writeNdef(): %1: %2").arg(description(), e.message()));
-        throw;
+        throw NfcCardError(NfcCardProblem::Lost, e.message());
     }
     _log(LogLevel::Info, QStringLiteral("writeNdef(): %1: %2 bytes written and read back").arg(description()).arg(message.size()));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/log_sink.h"
 #include "platform/nfc/card_channel.h"
+#include "platform/nfc_facility.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,9 +27,10 @@ struct Type2Model
     QString name;
     // Bytes of the NDEF data area that a correct capability container announces (its size × 8).
     int dataAreaBytes = 0;
-    // First page after the user memory: dynamic lock bytes, then the configuration pages with
-    // AUTH0 (the first password-protected page). -1 where this station does not read them.
-    int configPage = -1;
+    // The page with the dynamic lock bytes after the user memory; -1 where the chip has none.
+    int dynamicLockPage = -1;
+    // The configuration page CFG0, whose last byte is AUTH0 (the first password-protected page).
+    int cfg0Page = -1;
 };
 
 // The model for an 8-byte GET_VERSION answer; none for a chip this station does not know.
@@ -65,12 +67,18 @@ public:
     QString description() const;
     // Why the card is not writable; empty when it is.
     const QString &refusal() const { return _refusal; }
+    // The kind of that reason; None when writable.
+    NfcCardProblem problem() const { return _problem; }
 
     // Writes one NDEF message and reads it back. A card whose capability container is blank gets
     // a correct one first (its bits can only be set, never cleared, so a container already there
-    // is never written). Throws NfcException before writing anything when the card is not writable
-    // or the message does not fit; and when the card refuses a write, goes away, or reads back
-    // different. The card then holds its old content or an empty message.
+    // is never written). Before the first change the highest page the message needs is rewritten
+    // with what it holds: password protection covers every page from AUTH0 on, so when that page
+    // takes a write all lower ones do, and a card whose protection could not be read keeps its old
+    // message when it is protected. Throws NfcCardError before writing anything when the card is
+    // not writable, the message does not fit or that page refuses; and (as Lost) when the card
+    // refuses a later write, goes away, or reads back different. The card then holds its old
+    // content or an empty message.
     void writeNdef(const QByteArray &message);
 
     // The TLV bytes a message is stored as: NDEF TLV (1-byte length below 255, else 0xFF and two
@@ -84,10 +92,15 @@ public:
 
 private:
     QByteArray readPages(int page);
+    // The pages, or none when the card refuses the read (read protection); the card is then
+    // activated anew, as a chip that refused a command no longer answers.
+    std::optional<QByteArray> tryReadPages(int page);
     void updatePage(int page, const QByteArray &bytes);
     void readUid();
     void readVersion();
-    void refuse(const QString &reason);
+    void readConfiguration();
+    void checkHighestPage(int page);
+    void refuse(NfcCardProblem problem, const QString &reason);
 
     CardChannel &_channel;
     Log _log;
@@ -96,6 +109,7 @@ private:
     std::optional<Type2Model> _model;
     bool _writable = false;
     QString _refusal = QStringLiteral("not inspected");
+    NfcCardProblem _problem = NfcCardProblem::NotSupported;
     int _dataAreaBytes = 0;
     // The capability container to write before the first message (blank cards only).
     QByteArray _pendingCc;

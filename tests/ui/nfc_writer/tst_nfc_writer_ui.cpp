@@ -139,13 +139,37 @@ private Q_SLOTS:
         QCOMPARE(screen.in("successOverlay", "writeSymbol")->property("color").value<QColor>(), palette.accentColor);
         QCOMPARE(screen.in("successOverlay", "writeLabel")->property("color").value<QColor>(), palette.accentColor);
         QVERIFY(field->hasActiveFocus());
+        QVERIFY(!screen.in("successOverlay", "outcome")->isVisible());
+        QVERIFY(!screen.save(QStringLiteral("nfc-writer-writing") + theme).isEmpty());
+
+        // The card is written: the panel says so with the guest's name, the button waits again.
         FakeNfcFacility::Card card;
         std::optional<QCoro::Task<void>> handled = facility().present(card);
         QVERIFY(handled);
         QCOMPARE(card.written, QByteArrayList{NfcService::textMessage(QStringLiteral("quorvel;4711;0;0"))});
-        QVERIFY(!screen.save(QStringLiteral("nfc-writer-writing") + theme).isEmpty());
+        QTRY_VERIFY(!writer->writing());
+        QTRY_VERIFY(screen.in("successOverlay", "outcome")->isVisible());
+        QCOMPARE(text(screen.in("successOverlay", "outcomeText")), QStringLiteral("Karte für Anna geschrieben"));
+        QCOMPARE(screen.in("successOverlay", "outcomeIcon")->property("name").toString(), QStringLiteral("check_circle"));
+        QCOMPARE(screen.in("successOverlay", "writeLabel")->property("color").value<QColor>(), palette.secondaryColor);
+        QVERIFY(!screen.save(QStringLiteral("nfc-writer-written") + theme).isEmpty());
 
-        // Pressed again: back to the waiting panel.
+        // The next card is taken away too early: the panel says so, nothing else changes.
+        screen.click(screen.in("successOverlay", "writeButton"));
+        QTRY_VERIFY(writer->writing());
+        QVERIFY(!screen.in("successOverlay", "outcome")->isVisible());
+        FakeNfcFacility::Card pulled;
+        pulled.failWrite = QStringLiteral("card removed");
+        handled = facility().present(pulled);
+        QVERIFY(handled);
+        QTRY_VERIFY(!writer->writing());
+        QCOMPARE(text(screen.in("successOverlay", "outcomeText")), QStringLiteral("Karte zu früh entfernt: bitte erneut beschreiben"));
+        QCOMPARE(screen.in("successOverlay", "outcomeIcon")->property("name").toString(), QStringLiteral("warning"));
+        QVERIFY(!screen.save(QStringLiteral("nfc-writer-lost") + theme).isEmpty());
+
+        // Pressed twice: back to the waiting panel.
+        screen.click(screen.in("successOverlay", "writeButton"));
+        QTRY_VERIFY(writer->writing());
         screen.click(screen.in("successOverlay", "writeButton"));
         QTRY_COMPARE(writer->overlay(), Kind::Default);
         QVERIFY(!writer->writing());

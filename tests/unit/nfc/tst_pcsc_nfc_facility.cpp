@@ -4,6 +4,7 @@
 #include "memory_type2_tag.h"
 #include "platform/desktop_platform.h"
 #include "platform/log_sink.h"
+#include "platform/nfc/pcsc_calls.h"
 #include "platform/nfc/pcsc_nfc_facility.h"
 #include "stop_process.h"
 #include "vpcd_card.h"
@@ -13,6 +14,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <unistd.h>
 #include <winscard.h>
 
@@ -82,6 +88,52 @@ public:
     QStringList lines;
 };
 
+// A daemon the test plays: it lists one reader, and waits for changes as pcscd does (until the
+// wait limit or a cancel) while it serves that reader; once `forgotten`, it answers at once that it
+// does not know the reader it still lists, as pcscd can between a reader's removal and its list.
+class PlayedDaemon
+{
+public:
+    std::atomic<bool> forgotten = false;
+
+    std::shared_ptr<const PcscCalls> calls()
+    {
+        PcscCalls calls;
+        calls.establishContext = [](SCARDCONTEXT *context) {
+            *context = 1;
+            return LONG(SCARD_S_SUCCESS);
+        };
+        calls.releaseContext = [](SCARDCONTEXT) { return LONG(SCARD_S_SUCCESS); };
+        calls.listReaders = [](SCARDCONTEXT, char *names, DWORD *size) {
+            static const char list[] = "Played Reader 00\0";
+            if (names)
+                std::memcpy(names, list, sizeof list);
+            *size = sizeof list;
+            return LONG(SCARD_S_SUCCESS);
+        };
+        calls.getStatusChange = [this](SCARDCONTEXT, DWORD timeoutMs, SCARD_READERSTATE *, DWORD) {
+            if (forgotten)
+                return LONG(SCARD_E_UNKNOWN_READER);
+            std::unique_lock lock(_mutex);
+            const bool cancelled = _wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return _cancelled; });
+            _cancelled = false;
+            return LONG(cancelled ? SCARD_E_CANCELLED : SCARD_E_TIMEOUT);
+        };
+        calls.cancel = [this](SCARDCONTEXT) {
+            std::lock_guard lock(_mutex);
+            _cancelled = true;
+            _wake.notify_all();
+            return LONG(SCARD_S_SUCCESS);
+        };
+        return std::make_shared<const PcscCalls>(std::move(calls));
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _cancelled = false;
+};
+
 struct SeenCard
 {
     bool writable = false;
@@ -89,6 +141,8 @@ struct SeenCard
     QString error;
 };
 } // namespace
+
+Q_DECLARE_METATYPE(MemoryType2Tag)
 
 // The facility against a real pcscd with the vpcd driver, and cards emulated in the test. When no
 // daemon runs the test starts one (root only). The no-daemon case runs as a test of its own
@@ -149,6 +203,7 @@ private Q_SLOTS:
 
         QList<SeenCard> seen;
         const QByteArray message = ndefTextMessage(QStringLiteral("quorvel;A-17;0;0"));
+        NfcFacility::SessionId session = 0;
         NfcFacility::TagHandler handler = [&](NfcTag &tag) -> QCoro::Task<void> {
             SeenCard card{tag.isNdefWritable(), tag.ndefCapacity(), {}};
             try {
@@ -158,9 +213,9 @@ private Q_SLOTS:
                 card.error = e.message();
             }
             seen.append(card);
-            facility.stopSession();
+            facility.stopSession(session);
         };
-        facility.startSession(std::move(handler));
+        session = facility.startSession(std::move(handler));
         QVERIFY(facility.isSessionOpen());
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, patienceMs);
 
@@ -188,7 +243,7 @@ private Q_SLOTS:
             capacities.append(tag.ndefCapacity());
             co_return;
         };
-        facility.startSession(std::move(handler));
+        const NfcFacility::SessionId session = facility.startSession(std::move(handler));
         QTRY_COMPARE_WITH_TIMEOUT(capacities.size(), 1, patienceMs);
 
         // The second reader's card wakes the session up: the first card, still there, stays handled.
@@ -201,31 +256,48 @@ private Q_SLOTS:
         QVERIFY(first.insert());
         QTRY_COMPARE_WITH_TIMEOUT(capacities.size(), 3, patienceMs);
         QCOMPARE(capacities, (QList<int>{491, 141, 491}));
-        facility.stopSession();
+        facility.stopSession(session);
     }
 
-    // A card of a kind the station cannot write reaches the handler as not writable, and the log
-    // says why.
-    void reportsUnsupportedCard()
+    // A card the station cannot write reaches the handler as not writable with the reason, and
+    // the log says why.
+    void reportsCardItCannotWrite_data()
     {
+        QTest::addColumn<MemoryType2Tag>("card");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("MIFARE Classic") << MemoryType2Tag::mifareClassic1k() << int(NfcCardProblem::NotSupported)
+                                        << "Type2Tag: inspect(): MIFARE Classic";
+        MemoryType2Tag ev1 = MemoryType2Tag::ultralightEv1(48);
+        ev1.protectFrom(8);
+        QTest::newRow("Ultralight EV1 with a password") << ev1 << int(NfcCardProblem::PasswordProtected)
+                                                        << "not writable: password protected from page 8 on";
+    }
+    void reportsCardItCannotWrite()
+    {
+        QFETCH(MemoryType2Tag, card);
+        QFETCH(int, problem);
+        QFETCH(QString, logged);
         skipWithoutDaemon();
         CapturedLog log;
-        VpcdCard card(MemoryType2Tag::mifareClassic1k());
-        QVERIFY(card.insert());
+        VpcdCard emulated(card);
+        QVERIFY(emulated.insert());
 
         PcscNfcFacility facility;
         QList<SeenCard> seen;
+        QList<NfcCardProblem> problems;
         NfcFacility::TagHandler handler = [&](NfcTag &tag) -> QCoro::Task<void> {
             seen.append({tag.isNdefWritable(), tag.ndefCapacity(), {}});
+            problems.append(tag.problem());
             co_return;
         };
-        facility.startSession(std::move(handler));
+        const NfcFacility::SessionId session = facility.startSession(std::move(handler));
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, patienceMs);
         QVERIFY(!seen.first().writable);
         QCOMPARE(seen.first().capacity, 0);
-        QVERIFY2(log.contains(QStringLiteral("Type2Tag: inspect(): MIFARE Classic")), qPrintable(log.lines.join(QLatin1Char('\n'))));
-        QVERIFY(log.contains(QStringLiteral("not supported")));
-        facility.stopSession();
+        QCOMPARE(problems.first(), NfcCardProblem(problem));
+        QVERIFY2(log.contains(logged), qPrintable(log.lines.join(QLatin1Char('\n'))));
+        facility.stopSession(session);
     }
 
     // The daemon stopping under an open session ends it, with a log line; nothing hangs or crashes.
@@ -236,20 +308,54 @@ private Q_SLOTS:
             QSKIP("the running pcscd is not the test's own: it is not stopped");
         CapturedLog log;
         PcscNfcFacility facility;
-        bool ended = false;
+        NfcFacility::SessionId ended = 0;
         int availabilityChanges = 0;
-        connect(&facility, &PcscNfcFacility::sessionEnded, this, [&] { ended = true; });
+        connect(&facility, &PcscNfcFacility::sessionEnded, this, [&](NfcFacility::SessionId session) { ended = session; });
         connect(&facility, &PcscNfcFacility::availabilityChanged, this, [&] { ++availabilityChanges; });
         NfcFacility::TagHandler handler = [](NfcTag &) -> QCoro::Task<void> { co_return; };
-        facility.startSession(std::move(handler));
+        const NfcFacility::SessionId session = facility.startSession(std::move(handler));
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("session(): readers: ")), patienceMs);
 
         stopProcess(_daemon);
-        QTRY_VERIFY_WITH_TIMEOUT(ended, patienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ended, session, patienceMs);
         QVERIFY(!facility.isSessionOpen());
         QVERIFY(availabilityChanges > 0);
         QVERIFY2(log.contains(QStringLiteral("session(): the PC/SC service (pcscd) went away")), qPrintable(log.lines.join(QLatin1Char('\n'))));
         QVERIFY(!waitTask(facility.isAvailable()));
+    }
+
+    // A reader the daemon still lists but no longer knows is waited for like any change, not asked
+    // about again and again: over a stretch far shorter than one wait the session asks once or
+    // twice, where asking at once would ask thousands of times.
+    void forgottenReaderIsWaitedFor()
+    {
+        PlayedDaemon daemon;
+        daemon.forgotten = true;
+        PcscNfcFacility facility(daemon.calls());
+        NfcFacility::TagHandler handler = [](NfcTag &) -> QCoro::Task<void> { co_return; };
+        const NfcFacility::SessionId session = facility.startSession(std::move(handler));
+        QTRY_VERIFY_WITH_TIMEOUT(facility.statusWaits() >= 1, patienceMs);
+        QTest::qWait(300);
+        QVERIFY2(facility.statusWaits() <= 2, qPrintable(QString::number(facility.statusWaits())));
+        QVERIFY(facility.isSessionOpen());
+        // The stop ends the wait: the facility's end joins the worker.
+        facility.stopSession(session);
+        QVERIFY(!facility.isSessionOpen());
+    }
+
+    // A stop names its session: the stop of a session already replaced leaves the new one open.
+    void stopEndsOnlyItsOwnSession()
+    {
+        PlayedDaemon daemon;
+        PcscNfcFacility facility(daemon.calls());
+        NfcFacility::TagHandler handler = [](NfcTag &) -> QCoro::Task<void> { co_return; };
+        const NfcFacility::SessionId first = facility.startSession(handler);
+        const NfcFacility::SessionId second = facility.startSession(handler);
+        QVERIFY(first != second);
+        facility.stopSession(first, QStringLiteral("Error while writing to badge"));
+        QVERIFY(facility.isSessionOpen());
+        facility.stopSession(second);
+        QVERIFY(!facility.isSessionOpen());
     }
 
     // Run with PCSCLITE_CSOCK_NAME pointing where no daemon listens.
@@ -264,17 +370,17 @@ private Q_SLOTS:
                  qPrintable(log.lines.join(QLatin1Char('\n'))));
 
         int handled = 0;
-        bool ended = false;
-        connect(&facility, &PcscNfcFacility::sessionEnded, this, [&] { ended = true; });
+        NfcFacility::SessionId ended = 0;
+        connect(&facility, &PcscNfcFacility::sessionEnded, this, [&](NfcFacility::SessionId session) { ended = session; });
         NfcFacility::TagHandler handler = [&](NfcTag &) -> QCoro::Task<void> {
             ++handled;
             co_return;
         };
-        facility.startSession(std::move(handler));
-        QTRY_VERIFY_WITH_TIMEOUT(ended, patienceMs);
+        const NfcFacility::SessionId session = facility.startSession(std::move(handler));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, session, patienceMs);
         QVERIFY(!facility.isSessionOpen());
         QVERIFY(log.contains(QStringLiteral("session(): the PC/SC service (pcscd) does not answer")));
-        facility.stopSession();
+        facility.stopSession(session);
         QCOMPARE(handled, 0);
     }
 

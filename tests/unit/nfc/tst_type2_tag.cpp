@@ -6,6 +6,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(MemoryType2Tag)
+Q_DECLARE_METATYPE(NfcCardProblem)
 
 namespace {
 // A reader with a card in memory on it, and the faults of a real one: the card taken away after
@@ -95,6 +96,52 @@ MemoryType2Tag withAtr(MemoryType2Tag tag, const QByteArray &atr)
     return tag;
 }
 
+MemoryType2Tag protectedFrom(MemoryType2Tag tag, int page, bool reads = false)
+{
+    tag.protectFrom(page, reads);
+    return tag;
+}
+
+// A chip that does not answer GET_VERSION: the station knows neither its model nor where its
+// configuration is, though the chip keeps its protection all the same.
+MemoryType2Tag withoutVersion(MemoryType2Tag tag)
+{
+    tag.version.clear();
+    return tag;
+}
+
+// How a write that must fail failed; none when it went through.
+struct WriteFailure
+{
+    QString message;
+    NfcCardProblem problem = NfcCardProblem::None;
+};
+
+std::optional<WriteFailure> failedWrite(Type2Tag &tag, const QByteArray &message)
+{
+    try {
+        tag.writeNdef(message);
+    } catch (const NfcCardError &e) {
+        return WriteFailure{e.message(), e.problem()};
+    }
+    return std::nullopt;
+}
+
+// The message a guest's card held before it came to the station again.
+QByteArray oldMessage()
+{
+    return ndefTextMessage(QStringLiteral("quorvel;OLD-1;0;0"));
+}
+
+MemoryType2Tag withOldMessage(MemoryType2Tag tag)
+{
+    MemoryCardChannel channel(tag);
+    Type2Tag writer(channel);
+    writer.inspect();
+    writer.writeNdef(oldMessage());
+    return tag;
+}
+
 // The card text of visitor A-17, as the client card holds it.
 QByteArray a17Message()
 {
@@ -161,6 +208,12 @@ private Q_SLOTS:
         QTest::newRow("NTAG213, block-lock bits only") << withPage(ntag213, 2, "00480700") << "NTAG213" << 141 << QString() << 0;
         QTest::newRow("NTAG213, password from after the data area")
             << withPage(ntag213, 0x29, "04000028") << "NTAG213" << 141 << QString() << 0;
+        QTest::newRow("Ultralight EV1, 48 bytes") << MemoryType2Tag::ultralightEv1(48) << "MIFARE Ultralight EV1 (48 bytes)" << 45 << QString() << 0;
+        QTest::newRow("Ultralight EV1, 128 bytes") << MemoryType2Tag::ultralightEv1(128) << "MIFARE Ultralight EV1 (128 bytes)" << 125 << QString() << 0;
+        QTest::newRow("Ultralight EV1, 128 bytes, password from after the data area")
+            << protectedFrom(MemoryType2Tag::ultralightEv1(128), 0x24) << "MIFARE Ultralight EV1 (128 bytes)" << 125 << QString() << 0;
+        QTest::newRow("Ultralight EV1, 128 bytes, dynamic lock bits")
+            << withPage(MemoryType2Tag::ultralightEv1(128), 0x24, "01000000") << "MIFARE Ultralight EV1 (128 bytes)" << 0 << "locked (dynamic" << 0;
 
         QTest::newRow("Ultralight, blank capability container")
             << withPage(MemoryType2Tag::ultralight(), 3, "00000000") << "MIFARE Ultralight family" << 0 << "unknown size" << 1;
@@ -213,14 +266,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("ccAfter");
         QTest::addColumn<QList<int>>("pages");
 
-        const QList<int> dataPages = {4, 5, 6, 7, 8, 9, 10, 4};
+        // The highest page first, rewritten as it is: it shows the card takes writes there.
+        const QList<int> dataPages = {10, 4, 5, 6, 7, 8, 9, 10, 4};
         QTest::newRow("NTAG213") << MemoryType2Tag::ntag213() << QByteArray::fromHex("E1101200") << dataPages;
         QTest::newRow("NTAG215") << MemoryType2Tag::ntag215() << QByteArray::fromHex("E1103E00") << dataPages;
         QTest::newRow("NTAG216") << MemoryType2Tag::ntag216() << QByteArray::fromHex("E1106D00") << dataPages;
         QTest::newRow("Ultralight") << MemoryType2Tag::ultralight() << QByteArray::fromHex("E1100600") << dataPages;
+        QTest::newRow("Ultralight EV1, 48 bytes") << MemoryType2Tag::ultralightEv1(48) << QByteArray::fromHex("E1100600") << dataPages;
+        QTest::newRow("Ultralight EV1, 128 bytes") << MemoryType2Tag::ultralightEv1(128) << QByteArray::fromHex("E1101000") << dataPages;
         QTest::newRow("NTAG215, container for less than the chip has")
             << withPage(MemoryType2Tag::ntag215(), 3, "E1101200") << QByteArray::fromHex("E1101200") << dataPages;
-        const QList<int> formatFirst = QList<int>{3} + dataPages;
+        const QList<int> formatFirst = QList<int>{10, 3} + dataPages.mid(1);
         QTest::newRow("NTAG213, blank") << withPage(MemoryType2Tag::ntag213(), 3, "00000000") << QByteArray::fromHex("E1101200") << formatFirst;
         QTest::newRow("NTAG216, blank") << withPage(MemoryType2Tag::ntag216(), 3, "00000000") << QByteArray::fromHex("E1106D00") << formatFirst;
     }
@@ -240,6 +296,7 @@ private Q_SLOTS:
         QCOMPARE(card.memory.mid(16, 28), a17Tlv() + QByteArray(2, '\0'));
         QCOMPARE(card.page(3), ccAfter);
         QCOMPARE(channel.writtenPages(), pages);
+        QCOMPARE(channel.written.first().second, before.mid(40, 4));
         // The message goes first, the header page last.
         const int firstData = pages.indexOf(4);
         QCOMPARE(channel.written.at(firstData).second, QByteArray::fromHex("0300FE00"));
@@ -326,16 +383,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("failStatus");
         QTest::addColumn<QString>("holds");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<NfcCardProblem>("problem");
 
-        // A-17's message takes seven pages: the empty message, six data pages, the header page.
-        QTest::newRow("removed before the first write") << 0 << -1 << 0 << "old" << "card removed";
-        QTest::newRow("removed after the empty message") << 1 << -1 << 0 << "empty" << "card removed";
-        QTest::newRow("removed halfway through the data") << 4 << -1 << 0 << "empty" << "card removed";
-        QTest::newRow("removed before the header page") << 7 << -1 << 0 << "empty" << "card removed";
-        QTest::newRow("removed while reading back") << 8 << -1 << 0 << "new" << "card removed";
-        QTest::newRow("first write refused") << -1 << 0 << 0x6300 << "old" << "answered 63 00";
-        QTest::newRow("a data page refused") << -1 << 3 << 0x6300 << "empty" << "answered 63 00";
-        QTest::newRow("the header page refused") << -1 << 7 << 0x6581 << "empty" << "answered 65 81";
+        // A-17's message takes seven pages: the highest one rewritten as it is, the empty message,
+        // six data pages, the header page.
+        QTest::newRow("removed before the first write") << 0 << -1 << 0 << "old" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed after the highest page") << 1 << -1 << 0 << "old" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed after the empty message") << 2 << -1 << 0 << "empty" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed halfway through the data") << 5 << -1 << 0 << "empty" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed before the header page") << 8 << -1 << 0 << "empty" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("removed while reading back") << 9 << -1 << 0 << "new" << "card removed" << NfcCardProblem::Lost;
+        QTest::newRow("highest page refused") << -1 << 0 << 0x6300 << "old" << "page 10 refuses writes (63 00)" << NfcCardProblem::PasswordProtected;
+        QTest::newRow("the empty message refused") << -1 << 1 << 0x6300 << "old" << "answered 63 00" << NfcCardProblem::Lost;
+        QTest::newRow("a data page refused") << -1 << 4 << 0x6300 << "empty" << "answered 63 00" << NfcCardProblem::Lost;
+        QTest::newRow("the header page refused") << -1 << 8 << 0x6581 << "empty" << "answered 65 81" << NfcCardProblem::Lost;
     }
 
     void interruptedWriteLeavesNoHalfMessage()
@@ -345,6 +406,7 @@ private Q_SLOTS:
         QFETCH(int, failStatus);
         QFETCH(QString, holds);
         QFETCH(QString, error);
+        QFETCH(NfcCardProblem, problem);
 
         MemoryType2Tag card = MemoryType2Tag::ntag215();
         const QByteArray old = ndefTextMessage(QStringLiteral("old"));
@@ -362,12 +424,10 @@ private Q_SLOTS:
         channel.failingWrite = failingWrite;
         channel.failStatus = quint16(failStatus);
 
-        try {
-            tag.writeNdef(a17Message());
-            QFAIL("the write did not fail");
-        } catch (const NfcException &e) {
-            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
-        }
+        const std::optional<WriteFailure> failure = failedWrite(tag, a17Message());
+        QVERIFY2(failure, "the write did not fail");
+        QVERIFY2(failure->message.contains(error), qPrintable(failure->message));
+        QCOMPARE(failure->problem, problem);
         const std::optional<QByteArray> message = card.ndefMessage();
         QVERIFY(message.has_value());
         if (holds == u"old")
@@ -376,6 +436,50 @@ private Q_SLOTS:
             QCOMPARE(*message, a17Message());
         else
             QCOMPARE(card.page(4), QByteArray::fromHex("0300FE00"));
+    }
+
+    // A card with password protection over pages the message needs is refused before anything on
+    // it changes, whether the station can read its protection (AUTH0 of a known model) or only
+    // finds it when the highest page refuses (a chip that does not say its model).
+    void protectedCardKeepsItsMessage_data()
+    {
+        QTest::addColumn<MemoryType2Tag>("card");
+        QTest::addColumn<QString>("error");
+
+        const MemoryType2Tag ntag213 = withOldMessage(MemoryType2Tag::ntag213());
+        const MemoryType2Tag ev48 = withOldMessage(MemoryType2Tag::ultralightEv1(48));
+        const MemoryType2Tag ev128 = withOldMessage(MemoryType2Tag::ultralightEv1(128));
+        QTest::newRow("NTAG213, password from page 6") << protectedFrom(ntag213, 6) << "password protected from page 6 on";
+        QTest::newRow("NTAG213, reads protected from page 4") << protectedFrom(ntag213, 4, true) << "configuration page 40 cannot be read";
+        QTest::newRow("NTAG216, password from the last data page")
+            << protectedFrom(withOldMessage(MemoryType2Tag::ntag216()), 0xDD) << "password protected from page 221 on";
+        QTest::newRow("Ultralight EV1 48, password from page 8") << protectedFrom(ev48, 8) << "password protected from page 8 on";
+        QTest::newRow("Ultralight EV1 48, password from the last data page") << protectedFrom(ev48, 15) << "password protected from page 15 on";
+        QTest::newRow("Ultralight EV1 48, reads protected") << protectedFrom(ev48, 8, true) << "configuration page 16 cannot be read";
+        QTest::newRow("Ultralight EV1 128, password from page 16") << protectedFrom(ev128, 16) << "password protected from page 16 on";
+        QTest::newRow("Ultralight EV1 128, reads protected") << protectedFrom(ev128, 4, true) << "configuration page 36 cannot be read";
+        QTest::newRow("unknown model, upper pages protected") << withoutVersion(protectedFrom(ntag213, 8)) << "page 10 refuses writes";
+        QTest::newRow("unknown model, upper pages protected from reads too")
+            << withoutVersion(protectedFrom(ntag213, 8, true)) << "page 10 cannot be read";
+        QTest::newRow("EV1 on a reader without transparent exchange")
+            << withoutReaderExchange(protectedFrom(ev48, 9)) << "page 10 refuses writes";
+    }
+
+    void protectedCardKeepsItsMessage()
+    {
+        QFETCH(MemoryType2Tag, card);
+        QFETCH(QString, error);
+
+        const QByteArray before = card.memory;
+        MemoryCardChannel channel(card);
+        Type2Tag tag(channel);
+        tag.inspect();
+        const std::optional<WriteFailure> failure = failedWrite(tag, a17Message());
+        QVERIFY2(failure, "the write did not fail");
+        QVERIFY2(failure->message.contains(error), qPrintable(failure->message));
+        QCOMPARE(failure->problem, NfcCardProblem::PasswordProtected);
+        QCOMPARE(card.memory, before);
+        QCOMPARE(card.ndefMessage(), std::optional<QByteArray>(oldMessage()));
     }
 
     // A page the card confirms but does not keep is caught on reading back, and the card is left
@@ -387,12 +491,9 @@ private Q_SLOTS:
         MemoryCardChannel channel(card);
         Type2Tag tag(channel);
         tag.inspect();
-        try {
-            tag.writeNdef(a17Message());
-            QFAIL("the write did not fail");
-        } catch (const NfcException &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("reads back different")), qPrintable(e.message()));
-        }
+        const std::optional<WriteFailure> failure = failedWrite(tag, a17Message());
+        QVERIFY2(failure, "the write did not fail");
+        QVERIFY2(failure->message.contains(QStringLiteral("reads back different")), qPrintable(failure->message));
         QCOMPARE(card.page(4), QByteArray::fromHex("0300FE00"));
         QCOMPARE(card.ndefMessage(), std::optional<QByteArray>(QByteArray()));
     }

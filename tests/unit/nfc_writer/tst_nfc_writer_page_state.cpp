@@ -204,9 +204,95 @@ private Q_SLOTS:
         QVERIFY(handled);
         waitTask(std::move(*handled));
         QCOMPARE(card.written, QByteArrayList{NfcService::textMessage(QStringLiteral("quorvel;A-17;0;0"))});
-        // The card is written and the session over; the screen itself does not change.
         QVERIFY(!facility().sessionOpen);
+    }
+
+    // However the session ends with a card, the panel says how, in a line staff read at a glance,
+    // and the write button is back to waiting; pressing it again starts afresh.
+    void sessionEndShowsOutcome_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<QString>("failWrite");
+        QTest::addColumn<bool>("readerGone");
+        QTest::addColumn<NfcWriterPageState::Outcome>("outcome");
+        QTest::addColumn<QString>("text");
+        using O = NfcWriterPageState::Outcome;
+        using P = NfcCardProblem;
+        QTest::newRow("written") << true << int(P::None) << 492 << QString() << false << O::Written << "Karte für Anna Muster geschrieben";
+        QTest::newRow("locked") << false << int(P::Locked) << 492 << QString() << false << O::Refused << "Karte abgelehnt: gesperrt";
+        QTest::newRow("password protected") << false << int(P::PasswordProtected) << 492 << QString() << false << O::Refused
+                                            << "Karte abgelehnt: mit Passwort geschützt";
+        QTest::newRow("not a card it can write") << false << int(P::NotSupported) << 492 << QString() << false << O::Refused
+                                                 << "Karte abgelehnt: keine beschreibbare NFC-Karte";
+        QTest::newRow("too small") << true << int(P::None) << 16 << QString() << false << O::Refused << "Karte abgelehnt: zu wenig Speicher";
+        QTest::newRow("taken away too early") << true << int(P::Lost) << 492 << "card removed" << false << O::Lost
+                                              << "Karte zu früh entfernt: bitte erneut beschreiben";
+        QTest::newRow("reader gone") << true << int(P::None) << 492 << QString() << true << O::ReaderGone << "Kartenleser nicht erreichbar";
+    }
+    void sessionEndShowsOutcome()
+    {
+        QFETCH(bool, writable);
+        QFETCH(int, refusal);
+        QFETCH(int, capacity);
+        QFETCH(QString, failWrite);
+        QFETCH(bool, readerGone);
+        QFETCH(NfcWriterPageState::Outcome, outcome);
+        QFETCH(QString, text);
+        World world;
+        NfcWriterPageState page;
+        const StyleConfig palette = getIt<ThemeModel>().config();
+        GuestInfo anna = guest("A-17");
+        anna.lastName = QStringLiteral("Muster");
+        lookup().answers = {anna};
+        waitTask(page.onQRCodeDetected(QStringLiteral("QV-A-17")));
+        waitTask(page.onWritePressed());
         QVERIFY(page.writing());
+        QCOMPARE(page.outcome(), NfcWriterPageState::Outcome::None);
+
+        QSignalSpy outcomeSignals(&page, &NfcWriterPageState::outcomeChanged);
+        if (readerGone) {
+            facility().endByItself();
+        } else {
+            FakeNfcFacility::Card card = FakeNfcFacility::Card::described(writable, NfcCardProblem(refusal), capacity, failWrite);
+            std::optional<QCoro::Task<void>> handled = facility().present(card);
+            QVERIFY(handled);
+            waitTask(std::move(*handled));
+        }
+        QCOMPARE(page.outcome(), outcome);
+        QCOMPARE(page.outcomeText(), text);
+        QCOMPARE(outcomeSignals.size(), 1);
+        QVERIFY(!page.writing());
+        QCOMPARE(page.view().writeColor, palette.secondaryColor);
+        QCOMPARE(page.overlay(), Kind::Success);
+
+        waitTask(page.onWritePressed());
+        QVERIFY(page.writing());
+        QCOMPARE(page.outcome(), NfcWriterPageState::Outcome::None);
+        QCOMPARE(page.outcomeText(), QString());
+        QCOMPARE(facility().sessionsStarted, 2);
+        QVERIFY(facility().sessionOpen);
+    }
+
+    // A session this screen already ended (write pressed twice, a new session opened) that
+    // finishes late leaves the panel and the new session alone.
+    void lateSessionLeavesPanelAlone()
+    {
+        World world;
+        NfcWriterPageState page;
+        waitForWaitingPanel(page);
+        foundAndWriting(page, QStringLiteral("4711"));
+        NfcFacility::TagHandler lateHandler = facility().handler();
+        waitTask(page.onWritePressed());
+        foundAndWriting(page, QStringLiteral("4711"));
+
+        FakeNfcFacility::Card card;
+        card.failWrite = QStringLiteral("card removed");
+        waitTask(lateHandler(card));
+        QVERIFY(page.writing());
+        QCOMPARE(page.outcome(), NfcWriterPageState::Outcome::None);
+        QVERIFY(facility().sessionOpen);
     }
 
     // Pressed again while the session is open: the session ends, the panels go down and the
