@@ -424,11 +424,16 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::announcedPrinters
     if (!_browser)
         co_return printers;
     QList<DnsSdService> services;
+    QString unavailable;
+    // GCC 12 mishandles a co_return inside a handler: the reason is taken out first.
     try {
         const QStringList types{pdlDatastream, lpdPrinter};
         services = co_await _browser->browse(types, _options.browseTimeout);
     } catch (const std::exception &e) {
-        _log.info(QStringLiteral("netPrinters(): no printers from the network's announcements: ") + exceptionText(e));
+        unavailable = exceptionText(e);
+    }
+    if (!unavailable.isEmpty()) {
+        _log.info(QStringLiteral("netPrinters(): no printers from the network's announcements: ") + unavailable);
         co_return printers;
     }
     // One entry per printer: a printer announces itself once per type and per address family.
