@@ -95,6 +95,14 @@ private:
     SignalLatch &_latch;
 };
 
+// A name from the network as it may reach a log line or the screen.
+QString bounded(const QVariant &value, qsizetype length)
+{
+    QString text = value.toString().left(length);
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text;
+}
+
 QString errorText(const QDBusMessage &reply)
 {
     return reply.errorName() + QStringLiteral(": ") + reply.errorMessage().left(200);
@@ -190,8 +198,8 @@ QCoro::Task<QList<DnsSdService>> AvahiDnsSdBrowser::browse(QStringList types, st
             lastError = errorText(reply);
             continue;
         }
-        found.append(DnsSdService{args.at(2).toString().left(255), args.at(3).toString().left(255), args.at(5).toString().left(255),
-                                  args.at(7).toString().left(64), quint16(args.at(8).toUInt()), qdbus_cast<QList<QByteArray>>(args.at(9))});
+        found.append(DnsSdService{bounded(args.at(2), 255), bounded(args.at(3), 255), bounded(args.at(5), 255), bounded(args.at(7), 64),
+                                  quint16(args.at(8).toUInt()), qdbus_cast<QList<QByteArray>>(args.at(9))});
     }
     if (unresolved > 0)
         _log.info(QStringLiteral("browse(): %1 of %2 services not resolved (%3)").arg(unresolved).arg(items.size()).arg(lastError));

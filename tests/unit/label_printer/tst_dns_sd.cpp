@@ -1,11 +1,11 @@
 #include "base/exceptions.h"
+#include "collecting_log_sink.h"
 #include "loopback_label_printer.h"
 #include "loopback_snmp_agent.h"
 #include "platform/avahi_dns_sd_browser.h"
 #include "platform/brother_ql/network_label_printer_driver.h"
 #include "platform/brother_ql/printer_snmp_status.h"
 #include "platform/dns_sd_txt.h"
-#include "platform/log_sink.h"
 #include "private_avahi.h"
 #include "wait_task.h"
 
@@ -16,16 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-class CollectingSink : public LogSink
-{
-public:
-    CollectingSink() { installLogSink(this); }
-    ~CollectingSink() override { removeLogSink(this); }
-    void write(LogLevel, const QString &tag, const QString &message) override { lines.append(tag + QStringLiteral(": ") + message); }
-    QStringList matching(const QString &part) const { return lines.filter(part); }
-    QStringList lines;
-};
-
 // The attributes as "key=value" in key order, joined by '|'.
 QString attributesText(const DnsSdTxt &txt)
 {
@@ -180,7 +170,7 @@ private Q_SLOTS:
                                          std::make_unique<AvahiDnsSdBrowser>(QDBusConnection(connection)));
         const QList<NetLabelPrinter> found = waitTask(driver.netPrinters({QStringLiteral("QL-820NWB"), QStringLiteral("QL-1110NWB")}));
         QCOMPARE(printerTexts(found), QStringList{QStringLiteral("QL-820NWB %1 BRW0080927AFBCE").arg(address)});
-        const QStringList why = log.matching(QStringLiteral("no printers from the network's announcements"));
+        const QStringList why = log.lines.filter(QStringLiteral("no printers from the network's announcements"));
         QCOMPARE(why.size(), 1);
         QVERIFY2(why.first().contains(reason), qPrintable(why.first()));
     }
@@ -206,7 +196,7 @@ private Q_SLOTS:
         const QList<DnsSdService> found = waitTask(browser.browse({QStringLiteral("_pdl-datastream._tcp"), QStringLiteral("_printer._tcp")}, 300ms));
         QVERIFY(found.isEmpty());
         QCOMPARE(server.browsers, 2);
-        QCOMPARE(log.matching(QStringLiteral("had not listed all services within 300 ms")).size(), 1);
+        QCOMPARE(log.lines.filter(QStringLiteral("had not listed all services within 300 ms")).size(), 1);
     }
 
     // Printers that announce themselves through a real Avahi daemon join the one at the typed

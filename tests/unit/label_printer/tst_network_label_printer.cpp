@@ -1,4 +1,5 @@
 #include "base/exceptions.h"
+#include "collecting_log_sink.h"
 #include "di/configured_label_printer_addresses.h"
 #include "di/locator.h"
 #include "label_fixtures.h"
@@ -29,19 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-class CollectingSink : public LogSink
-{
-public:
-    CollectingSink() { installLogSink(this); }
-    ~CollectingSink() override { removeLogSink(this); }
-    void write(LogLevel level, const QString &tag, const QString &message) override
-    {
-        lines.append((level == LogLevel::Error ? QStringLiteral("[ERROR] ") : QStringLiteral("[INFO] ")) + tag + QStringLiteral(": ") + message);
-    }
-    QString text() const { return lines.join(QLatin1Char('\n')); }
-    QStringList lines;
-};
-
 class FixedSettingsInUse : public LabelPrinterSettingsInUse
 {
 public:
