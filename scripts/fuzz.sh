@@ -54,13 +54,24 @@ seed() {
   if [[ -f $seeds ]]; then
     if [[ $name == fuzz_check_in_settings ]]; then
       cp "$seeds" "$corpus/seed-0"
+    elif [[ $name == fuzz_dns_sd_txt ]]; then
+      # A record per line, its entries separated by tabs; the target reads the wire form.
+      local i=0 entry
+      while IFS= read -r line; do
+        IFS=$'\t' read -r -a entries <<< "$line"
+        for entry in "${entries[@]}"; do
+          # shellcheck disable=SC2059
+          printf "\\x$(printf '%02x' "${#entry}")%s" "$entry"
+        done > "$corpus/seed-$i"
+        i=$((i + 1))
+      done < "$seeds"
     else
       local i=0
       while IFS= read -r line; do printf '%s' "$line" > "$corpus/seed-$i"; i=$((i + 1)); done < "$seeds"
     fi
   fi
   case $name in
-    fuzz_scanner_marker|fuzz_domain_input|fuzz_http_dates|fuzz_check_in_settings) return ;;
+    fuzz_scanner_marker|fuzz_domain_input|fuzz_http_dates|fuzz_check_in_settings|fuzz_dns_sd_txt) return ;;
   esac
   while IFS= read -r -d '' file; do
     local base
@@ -89,7 +100,7 @@ for name in "${targets[@]}"; do
   before=$(find "$findings" -type f | wc -l)
   dict=()
   case $name in
-    fuzz_scanner_marker|fuzz_domain_input|fuzz_http_dates|fuzz_check_in_settings) ;;
+    fuzz_scanner_marker|fuzz_domain_input|fuzz_http_dates|fuzz_check_in_settings|fuzz_dns_sd_txt) ;;
     *) dict=(-dict="$root/fuzz/json.dict") ;;
   esac
   start=$SECONDS

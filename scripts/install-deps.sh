@@ -19,6 +19,8 @@ packages=(
   libpcsclite-dev pcscd libccid pcsc-tools vsmartcard-vpcd
   fonts-roboto fonts-roboto-slab fonts-material-design-icons-iconfont xvfb xauth xdotool dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates sox lame imagemagick procps
+  # Tests of the label printer search: a real Avahi daemon in a network namespace of its own.
+  avahi-daemon avahi-utils iproute2
   libbenchmark-dev
   help2man desktop-file-utils appstream dpkg-dev curl
 )

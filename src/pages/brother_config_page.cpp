@@ -240,9 +240,8 @@ QCoro::Task<void> BrotherConfigPageState::searchPrinters()
     QPointer<BrotherConfigPageState> self(this);
     log(QStringLiteral("searchPrinters()"));
     setMode(Mode::Searching);
-    QStringList names;
-    for (const SelectItem &item : std::as_const(_modelItems))
-        names.append(item.label);
+    // Models that connect over USB only are never on the network.
+    const QStringList names = _driver.networkModelNames();
     QList<NetLabelPrinter> printers;
     QString failure;
     try {

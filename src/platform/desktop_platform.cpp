@@ -1,6 +1,7 @@
 #include "desktop_platform.h"
 
 #include "di/locator.h"
+#include "platform/avahi_dns_sd_browser.h"
 #include "platform/brother_ql/network_label_printer_driver.h"
 #include "platform/credential_store.h"
 #include "platform/cups_print_system.h"
@@ -25,7 +26,7 @@ void setupDesktopPlatform(std::function<QStringList()> labelPrinterAddresses)
     locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
     locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });
     locator.registerLazySingleton<LabelPrinterDriver>([labelPrinterAddresses = std::move(labelPrinterAddresses)] {
-        return std::make_unique<NetworkLabelPrinterDriver>(labelPrinterAddresses);
+        return std::make_unique<NetworkLabelPrinterDriver>(labelPrinterAddresses, NetworkLabelPrinterOptions(), std::make_unique<AvahiDnsSdBrowser>());
     });
     locator.registerLazySingleton<NfcFacility>([] { return std::make_unique<PcscNfcFacility>(); });
     locator.registerLazySingleton<WakeLock>([] { return std::make_unique<DbusWakeLock>(); });

@@ -34,3 +34,13 @@ QString toString(const BluetoothLabelPrinter &p)
 {
     return QStringLiteral("BluetoothPrinter(model: %1, mac: %2)").arg(p.modelName, p.macAddress);
 }
+
+QStringList LabelPrinterDriver::networkModelNames() const
+{
+    QStringList names;
+    for (const LabelPrinterModel &model : models()) {
+        if (model.network && !labels(model).isEmpty())
+            names.append(model.displayName());
+    }
+    return names;
+}

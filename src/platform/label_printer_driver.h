@@ -20,6 +20,8 @@ struct LabelPrinterModel
 {
     QString name;
     int defaultPaper = 0;
+    // False for a model with no network interface (USB only): never found on the network.
+    bool network = true;
 
     bool operator==(const LabelPrinterModel &) const = default;
     // The name as people write it: every underscore a hyphen ("QL-820NWB").
@@ -104,6 +106,9 @@ public:
     virtual std::unique_ptr<LabelPrinterHandle> newPrinter() = 0;
     // Model names in hyphen form.
     virtual QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) = 0;
+    // The names (hyphen form) a search on the network asks for: the models this driver prints on
+    // that have a network interface.
+    QStringList networkModelNames() const;
     virtual QCoro::Task<QList<BluetoothLabelPrinter>> bluetoothPrinters(QStringList modelNames) = 0;
 };
 

@@ -26,7 +26,9 @@ public:
 
     QList<LabelPrinterModel> models() const override
     {
-        return {{QStringLiteral("QL_820NWB"), 15}, {QStringLiteral("QL_1110NWB"), 25}, LabelPrinterModel::unsupported()};
+        // The QL-800 connects over USB only.
+        return {{QStringLiteral("QL_820NWB"), 15}, {QStringLiteral("QL_800"), 14, false}, {QStringLiteral("QL_1110NWB"), 25},
+                LabelPrinterModel::unsupported()};
     }
     QList<LabelMedia> labels(const LabelPrinterModel &model) const override
     {

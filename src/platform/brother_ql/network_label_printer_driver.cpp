@@ -7,6 +7,7 @@
 #include "platform/brother_ql/ql_label_renderer.h"
 #include "platform/brother_ql/raw_print_connection.h"
 #include "platform/brother_ql/snmp_client.h"
+#include "platform/dns_sd_txt.h"
 
 #include <QPdfDocument>
 #include <QSet>
@@ -54,6 +55,28 @@ LabelPrintStatus statusWith(const QString &code)
     return status;
 }
 
+using SnmpValues = QHash<QString, Snmp::Value>;
+
+struct SnmpAnswer
+{
+    std::optional<SnmpValues> values;
+    bool silentBefore = false; // not asked: the host gave no answer earlier in this run
+};
+
+// Asks the printer over SNMP, unless it stayed silent before: a printer without SNMP costs one
+// wait per run. One that gives no answer now is remembered as silent.
+QCoro::Task<SnmpAnswer> askUnlessSilent(NetworkLabelPrinterOptions options, NetworkLabelPrinterDriver::SilentHosts silent, QString host,
+                                        QStringList oids)
+{
+    if (silent->contains(host))
+        co_return SnmpAnswer{std::nullopt, true};
+    const SnmpClient snmp(options.snmpCommunity, options.snmpPort, options.snmpTimeout);
+    std::optional<SnmpValues> values = co_await snmp.get(host, oids);
+    if (!values)
+        silent->insert(host);
+    co_return SnmpAnswer{std::move(values), false};
+}
+
 struct RenderedJob
 {
     QByteArray job;
@@ -96,15 +119,11 @@ public:
             throw StationException(QStringLiteral("No label printer address"));
         }
         // Pages go over a connection of their own each; here only whether the printer is there.
-        if (!_silent->contains(endpoint->host)) {
-            const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
-            const QStringList oids{PrinterSnmpStatus::sysDescrOid};
-            const auto values = co_await snmp.get(endpoint->host, oids);
-            if (values) {
-                _log.info(QStringLiteral("startCommunication(): %1 answers: %2").arg(endpoint->host, PrinterSnmpStatus::fromValues(*values).description));
-                co_return true;
-            }
-            _silent->insert(endpoint->host);
+        const QStringList oids{PrinterSnmpStatus::sysDescrOid};
+        const SnmpAnswer answer = co_await askUnlessSilent(_options, _silent, endpoint->host, oids);
+        if (answer.values) {
+            _log.info(QStringLiteral("startCommunication(): %1 answers: %2").arg(endpoint->host, PrinterSnmpStatus::fromValues(*answer.values).description));
+            co_return true;
         }
         const auto probe = co_await RawPrintConnection::probe(endpoint->host, endpoint->port, _options.connectTimeout);
         if (!probe.ok) {
@@ -154,23 +173,20 @@ public:
         const QByteArray &job = rendered.job;
         const int lines = rendered.lines;
 
-        // The printer answers nothing on its print port, so its state is asked for before sending
-        // (once per job; not again of a printer that stayed silent before).
-        std::optional<QHash<QString, Snmp::Value>> values;
-        if (_stateAsked) {
-        } else if (_silent->contains(endpoint->host)) {
-            _log.info(QStringLiteral("printPdfFile(): printer status unknown (%1 gave no SNMP answer before); printing anyway").arg(endpoint->host));
-        } else {
-            const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
+        // The printer answers nothing on its print port, so its state is asked for over SNMP
+        // before the job's first page; the later pages go on that answer.
+        std::optional<SnmpValues> values;
+        if (!_stateAsked) {
             const QStringList oids = PrinterSnmpStatus::statusOids();
-            values = co_await snmp.get(endpoint->host, oids);
+            const SnmpAnswer answer = co_await askUnlessSilent(_options, _silent, endpoint->host, oids);
             _stateAsked = true;
-            if (!values) {
-                _silent->insert(endpoint->host);
+            values = answer.values;
+            if (answer.silentBefore)
+                _log.info(QStringLiteral("printPdfFile(): printer status unknown (%1 gave no SNMP answer before); printing anyway").arg(endpoint->host));
+            else if (!values)
                 _log.info(QStringLiteral("printPdfFile(): printer status unknown (no SNMP answer from %1 within %2 ms); printing anyway")
                               .arg(endpoint->host)
                               .arg(_options.snmpTimeout.count()));
-            }
         }
         if (values) {
             const PrinterSnmpStatus status = PrinterSnmpStatus::fromValues(*values);
@@ -213,19 +229,22 @@ private:
 };
 } // namespace
 
-NetworkLabelPrinterDriver::NetworkLabelPrinterDriver(std::function<QStringList()> addresses, NetworkLabelPrinterOptions options)
+NetworkLabelPrinterDriver::NetworkLabelPrinterDriver(std::function<QStringList()> addresses, NetworkLabelPrinterOptions options,
+                                                     std::unique_ptr<DnsSdBrowser> browser)
     : _addresses(std::move(addresses))
     , _options(std::move(options))
     , _log(tag)
+    , _browser(std::move(browser))
 {
 }
 
 QList<LabelPrinterModel> NetworkLabelPrinterDriver::models() const
 {
     // The models the station's settings can name; the paper values are this driver's label indices.
+    // The QL-800 and QL-1100 connect over USB only.
     return {
-        {QStringLiteral("QL_710W"), 14},   {QStringLiteral("QL_720NW"), 14},  {QStringLiteral("QL_800"), 14},
-        {QStringLiteral("QL_810W"), 14},   {QStringLiteral("QL_820NWB"), 14}, {QStringLiteral("QL_1100"), 25},
+        {QStringLiteral("QL_710W"), 14},   {QStringLiteral("QL_720NW"), 14},  {QStringLiteral("QL_800"), 14, false},
+        {QStringLiteral("QL_810W"), 14},   {QStringLiteral("QL_820NWB"), 14}, {QStringLiteral("QL_1100"), 25, false},
         {QStringLiteral("QL_1110NWB"), 25}, {QStringLiteral("QL_1115NWB"), 25}, {QStringLiteral("TD_2120N"), 0},
         {QStringLiteral("TD_2130N"), 0},   {QStringLiteral("TD_4550DNWB"), 0}, LabelPrinterModel::unsupported(),
     };
@@ -308,8 +327,32 @@ std::unique_ptr<LabelPrinterHandle> NetworkLabelPrinterDriver::newPrinter()
     return std::make_unique<NetworkLabelPrinterHandle>(_options, _silent);
 }
 
+namespace {
+// The first of `names` that the text names, without case; empty for none.
+QString namedIn(const QStringList &names, const QString &text)
+{
+    for (const QString &name : names) {
+        if (!name.isEmpty() && text.contains(name, Qt::CaseInsensitive))
+            return name;
+    }
+    return QString();
+}
+
+// One printer at one place: the host as written, without case, and its print port.
+QString placeOf(const NetworkLabelPrinterDriver::Endpoint &endpoint)
+{
+    return endpoint.host.toLower() + QLatin1Char('/') + QString::number(endpoint.port);
+}
+
+const QString pdlDatastream = QStringLiteral("_pdl-datastream._tcp");
+const QString lpdPrinter = QStringLiteral("_printer._tcp");
+} // namespace
+
 QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStringList modelNames)
 {
+    // Started first: the network's announcements come in while the typed address is asked.
+    QCoro::Task<QList<NetLabelPrinter>> announcing = announcedPrinters(modelNames);
+
     QList<NetLabelPrinter> found;
     QStringList known;
     for (const LabelPrinterModel &model : models()) {
@@ -318,38 +361,27 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStri
     }
     // Longer names first, so "QL-1110NWB" is not taken for a shorter name it contains.
     std::sort(known.begin(), known.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    auto namedIn = [](const QStringList &names, const QString &text) {
-        for (const QString &name : names) {
-            if (!name.isEmpty() && text.contains(name, Qt::CaseInsensitive))
-                return name;
-        }
-        return QString();
-    };
 
     QSet<QString> seen;
     const QStringList addresses = _addresses ? _addresses() : QStringList();
     for (const QString &address : addresses) {
-        if (address.trimmed().isEmpty() || seen.contains(address.trimmed()))
+        if (address.trimmed().isEmpty())
             continue;
-        seen.insert(address.trimmed());
         const auto endpoint = parseAddress(address, _options.rawPort);
         if (!endpoint) {
             _log.error(QStringLiteral("netPrinters(): not a printer address: ") + address);
             continue;
         }
+        if (seen.contains(placeOf(*endpoint)))
+            continue;
+        seen.insert(placeOf(*endpoint));
         // A printer that does not name its model is taken as the one model asked for (the print
         // path asks for the configured one); asked for several, its model stays unknown.
         const QString assumed = modelNames.size() == 1 ? modelNames.first() : QString();
-        std::optional<QHash<QString, Snmp::Value>> values;
-        if (!_silent->contains(endpoint->host)) {
-            const SnmpClient snmp(_options.snmpCommunity, _options.snmpPort, _options.snmpTimeout);
-            const QStringList oids = PrinterSnmpStatus::identityOids();
-            values = co_await snmp.get(endpoint->host, oids);
-            if (!values)
-                _silent->insert(endpoint->host);
-        }
-        if (values) {
-            const PrinterSnmpStatus status = PrinterSnmpStatus::fromValues(*values);
+        const QStringList oids = PrinterSnmpStatus::identityOids();
+        const SnmpAnswer answer = co_await askUnlessSilent(_options, _silent, endpoint->host, oids);
+        if (answer.values) {
+            const PrinterSnmpStatus status = PrinterSnmpStatus::fromValues(*answer.values);
             const QString identity = QStringList{status.deviceDescription, status.description, status.name}.join(QLatin1Char(' '));
             QString model = namedIn(modelNames, identity);
             if (model.isEmpty()) {
@@ -374,7 +406,67 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStri
             _log.info(QStringLiteral("netPrinters(): no printer at %1: %2").arg(address, probe.error));
         }
     }
+
+    const QList<NetLabelPrinter> announced = co_await std::move(announcing);
+    for (const NetLabelPrinter &printer : announced) {
+        const auto endpoint = parseAddress(printer.ipAddress, _options.rawPort);
+        if (!endpoint || seen.contains(placeOf(*endpoint)))
+            continue;
+        seen.insert(placeOf(*endpoint));
+        found.append(printer);
+    }
     co_return found;
+}
+
+QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::announcedPrinters(QStringList modelNames)
+{
+    QList<NetLabelPrinter> printers;
+    if (!_browser)
+        co_return printers;
+    QList<DnsSdService> services;
+    QString unavailable;
+    // GCC 12 mishandles a co_return inside a handler: the reason is taken out first.
+    try {
+        const QStringList types{pdlDatastream, lpdPrinter};
+        services = co_await _browser->browse(types, _options.browseTimeout);
+    } catch (const std::exception &e) {
+        unavailable = exceptionText(e);
+    }
+    if (!unavailable.isEmpty()) {
+        _log.info(QStringLiteral("netPrinters(): no printers from the network's announcements: ") + unavailable);
+        co_return printers;
+    }
+    // One entry per printer: a printer announces itself once per type and per address family.
+    // Its raw port is the one announced for raw printing, and an IPv4 address needs no scope.
+    std::stable_sort(services.begin(), services.end(), [](const DnsSdService &a, const DnsSdService &b) {
+        const auto rank = [](const DnsSdService &s) { return (s.type == pdlDatastream ? 0 : 2) + (s.address.contains(QLatin1Char(':')) ? 1 : 0); };
+        return rank(a) < rank(b);
+    });
+    QSet<QString> hosts;
+    int otherModels = 0;
+    for (const DnsSdService &service : std::as_const(services)) {
+        if (service.address.isEmpty() || hosts.contains(service.host.toLower()))
+            continue;
+        hosts.insert(service.host.toLower());
+        const DnsSdTxt txt = DnsSdTxt::parse(service.txt);
+        const QString described = txt.printerModel().isEmpty() ? service.name : txt.printerModel();
+        const QString model = namedIn(modelNames, described);
+        if (model.isEmpty()) {
+            ++otherModels;
+            continue;
+        }
+        const quint16 port = service.type == pdlDatastream && service.port != 0 ? service.port : _options.rawPort;
+        const QString host = service.address.contains(QLatin1Char(':')) ? QLatin1Char('[') + service.address + QLatin1Char(']') : service.address;
+        const QString address = port == _options.rawPort ? host : host + QLatin1Char(':') + QString::number(port);
+        QString node = service.host;
+        if (node.endsWith(QStringLiteral(".local"), Qt::CaseInsensitive))
+            node.chop(6);
+        _log.info(QStringLiteral("netPrinters(): %1 announces itself at %2 as \"%3\"").arg(node, address, described));
+        printers.append(NetLabelPrinter{model, QString(), address, QString(), node, QString()});
+    }
+    if (otherModels > 0)
+        _log.info(QStringLiteral("netPrinters(): %1 other printers announced, none of %2").arg(otherModels).arg(modelNames.join(QStringLiteral(", "))));
+    co_return printers;
 }
 
 QCoro::Task<QList<BluetoothLabelPrinter>> NetworkLabelPrinterDriver::bluetoothPrinters(QStringList modelNames)

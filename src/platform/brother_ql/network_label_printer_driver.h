@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/brother_ql/ql_raster.h"
+#include "platform/dns_sd_browser.h"
 #include "platform/label_printer_driver.h"
 #include "platform/log_sink.h"
 
@@ -19,11 +20,16 @@ struct NetworkLabelPrinterOptions
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds writeTimeout{15000};
     std::chrono::milliseconds snmpTimeout{1500};
+    // How long the search waits for the network's announcements (DNS-SD) at most.
+    std::chrono::milliseconds browseTimeout{2000};
 };
 
 // Brother QL label printers on the network, without a vendor SDK: each page is rendered here,
 // encoded as the printer's raster command stream and sent over its raw TCP port; the printer's
 // state comes from SNMP before each page. Bluetooth printers are not reachable from this desktop.
+//
+// The search asks the configured address and, where a DNS-SD browser is given, also lists the
+// printers of the models asked for that announce themselves on the network.
 //
 // A printer address is an IP address or host name, optionally with ":port" for the raw port
 // ("[v6]:port" for IPv6).
@@ -34,8 +40,10 @@ struct NetworkLabelPrinterOptions
 class NetworkLabelPrinterDriver : public LabelPrinterDriver
 {
 public:
-    // `addresses` gives the addresses discovery probes (the configured printer address).
-    explicit NetworkLabelPrinterDriver(std::function<QStringList()> addresses, NetworkLabelPrinterOptions options = {});
+    // `addresses` gives the addresses discovery probes (the configured printer address);
+    // without a browser nothing else is found.
+    explicit NetworkLabelPrinterDriver(std::function<QStringList()> addresses, NetworkLabelPrinterOptions options = {},
+                                       std::unique_ptr<DnsSdBrowser> browser = nullptr);
 
     QList<LabelPrinterModel> models() const override;
     QList<LabelMedia> labels(const LabelPrinterModel &model) const override;
@@ -60,8 +68,12 @@ public:
     using SilentHosts = std::shared_ptr<QSet<QString>>;
 
 private:
+    // The printers of these models that announce themselves; never fails.
+    QCoro::Task<QList<NetLabelPrinter>> announcedPrinters(QStringList modelNames);
+
     std::function<QStringList()> _addresses;
     NetworkLabelPrinterOptions _options;
     PlatformLog _log;
     SilentHosts _silent = std::make_shared<QSet<QString>>();
+    std::unique_ptr<DnsSdBrowser> _browser;
 };

@@ -1,4 +1,5 @@
 #include "base/exceptions.h"
+#include "collecting_log_sink.h"
 #include "di/configured_label_printer_addresses.h"
 #include "di/locator.h"
 #include "label_fixtures.h"
@@ -9,6 +10,7 @@
 #include "platform/log_sink.h"
 #include "platform/brother_ql/network_label_printer_driver.h"
 #include "ql_stream_decoder.h"
+#include "scripted_dns_sd_browser.h"
 #include "services/hardware/brother_service.h"
 #include "services/hardware/label_printer_settings_in_use.h"
 #include "services/local/snackbar_service.h"
@@ -28,19 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-class CollectingSink : public LogSink
-{
-public:
-    CollectingSink() { installLogSink(this); }
-    ~CollectingSink() override { removeLogSink(this); }
-    void write(LogLevel level, const QString &tag, const QString &message) override
-    {
-        lines.append((level == LogLevel::Error ? QStringLiteral("[ERROR] ") : QStringLiteral("[INFO] ")) + tag + QStringLiteral(": ") + message);
-    }
-    QString text() const { return lines.join(QLatin1Char('\n')); }
-    QStringList lines;
-};
-
 class FixedSettingsInUse : public LabelPrinterSettingsInUse
 {
 public:
@@ -430,6 +419,117 @@ private Q_SLOTS:
             QCOMPARE(any.size(), 1);
             QCOMPARE(any.first().modelName, QString());
         }
+    }
+
+    // Printers announced on the network join the one at the typed address: each printer once,
+    // however often it announces itself, at its IPv4 address and announced raw port where it
+    // has them; only the models asked for. A service on port 0 stands for the typed printer.
+    void joinsAnnouncedPrinters_data()
+    {
+        const QString pdl = QStringLiteral("_pdl-datastream._tcp");
+        const QString lpd = QStringLiteral("_printer._tcp");
+        const QString b = QStringLiteral("BRW1.local");
+        const QList<QByteArray> ql1110{"ty=Brother QL-1110NWB", "product=(QL-1110NWB)"};
+        QTest::addColumn<QList<DnsSdService>>("services");
+        QTest::addColumn<QStringList>("announced");
+        QTest::newRow("announced with its model") << QList<DnsSdService>{{"Brother QL-1110NWB", pdl, b, "10.0.0.7", 9100, ql1110}}
+                                                  << QStringList{"QL-1110NWB 10.0.0.7 BRW1"};
+        QTest::newRow("over both types and address families: once, IPv4, the raw port announced")
+            << QList<DnsSdService>{{"Brother QL-1110NWB", lpd, b, "2001:db8::7", 515, ql1110},
+                                   {"Brother QL-1110NWB", lpd, b, "10.0.0.7", 515, ql1110},
+                                   {"Brother QL-1110NWB", pdl, b, "2001:db8::7", 9101, ql1110},
+                                   {"Brother QL-1110NWB", pdl, b, "10.0.0.7", 9101, ql1110}}
+            << QStringList{"QL-1110NWB 10.0.0.7:9101 BRW1"};
+        QTest::newRow("only raw printing not announced: the usual raw port")
+            << QList<DnsSdService>{{"Brother QL-1110NWB", lpd, b, "10.0.0.7", 515, ql1110}} << QStringList{"QL-1110NWB 10.0.0.7 BRW1"};
+        QTest::newRow("IPv6 only") << QList<DnsSdService>{{"Brother QL-1110NWB", pdl, b, "2001:db8::7", 9100, ql1110}}
+                                   << QStringList{"QL-1110NWB [2001:db8::7] BRW1"};
+        QTest::newRow("a model not asked for") << QList<DnsSdService>{{"Brother QL-710W", pdl, b, "10.0.0.7", 9100, {"product=(QL-710W)"}}}
+                                               << QStringList{};
+        QTest::newRow("another printer") << QList<DnsSdService>{{"Brother HL-L2350DW series", pdl, b, "10.0.0.7", 9100, {"ty=Brother HL-L2350DW series"}}}
+                                         << QStringList{};
+        QTest::newRow("model only in the name") << QList<DnsSdService>{{"Brother QL-1110NWB", pdl, b, "10.0.0.7", 9100, {"txtvers=1"}}}
+                                                << QStringList{"QL-1110NWB 10.0.0.7 BRW1"};
+        QTest::newRow("a broken record that still names it")
+            << QList<DnsSdService>{{"?", pdl, b, "10.0.0.7", 9100, {"", "=", "product=(QL-1110NWB)\xff\xfe", QByteArray(70000, '\0')}}}
+            << QStringList{"QL-1110NWB 10.0.0.7 BRW1"};
+        QTest::newRow("not resolved to an address") << QList<DnsSdService>{{"Brother QL-1110NWB", pdl, b, "", 9100, ql1110}} << QStringList{};
+        QTest::newRow("the typed printer announced too: once, as it answers")
+            << QList<DnsSdService>{{"Brother QL-820NWB", pdl, "brw-a.local", "127.0.0.1", 0, {"product=(QL-820NWB)"}}} << QStringList{};
+        QTest::newRow("two printers") << QList<DnsSdService>{{"Brother QL-1110NWB", pdl, b, "10.0.0.7", 9100, ql1110},
+                                                             {"Brother QL-820NWB", pdl, "BRW2.local", "10.0.0.8", 9100, {"usb_MDL=QL-820NWB"}}}
+                                      << QStringList{"QL-1110NWB 10.0.0.7 BRW1", "QL-820NWB 10.0.0.8 BRW2"};
+    }
+    void joinsAnnouncedPrinters()
+    {
+        QFETCH(QList<DnsSdService>, services);
+        QFETCH(QStringList, announced);
+        LoopbackLabelPrinter printer;
+        LoopbackSnmpAgent agent;
+        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        auto browser = std::make_unique<ScriptedDnsSdBrowser>();
+        for (DnsSdService &service : services)
+            if (service.port == 0)
+                service.port = printer.port();
+        browser->services = services;
+        const auto asked = browser->asked;
+        const QString address = printer.address();
+        NetworkLabelPrinterDriver driver([address] { return QStringList{address}; }, optionsFor(agent), std::move(browser));
+
+        const QList<NetLabelPrinter> found = waitTask(driver.netPrinters({QStringLiteral("QL-820NWB"), QStringLiteral("QL-1110NWB")}));
+
+        QStringList texts;
+        for (const NetLabelPrinter &each : found)
+            texts.append(each.modelName + QLatin1Char(' ') + each.ipAddress + QLatin1Char(' ') + each.nodeName);
+        QCOMPARE(texts, QStringList{QStringLiteral("QL-820NWB %1 BRW0080927AFBCE").arg(address)} + announced);
+        QCOMPARE(asked->size(), 1);
+        QCOMPARE(asked->first().types, (QStringList{QStringLiteral("_pdl-datastream._tcp"), QStringLiteral("_printer._tcp")}));
+    }
+
+    // A search without the network's announcements lists what the typed address answers and says
+    // once why.
+    void announcementsUnavailable()
+    {
+        CollectingSink log;
+        LoopbackLabelPrinter printer;
+        LoopbackSnmpAgent agent;
+        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        auto browser = std::make_unique<ScriptedDnsSdBrowser>();
+        browser->failure = QStringLiteral("no system bus (not connected)");
+        const QString address = printer.address();
+        NetworkLabelPrinterDriver driver([address] { return QStringList{address}; }, optionsFor(agent), std::move(browser));
+
+        const QList<NetLabelPrinter> found = waitTask(driver.netPrinters({QStringLiteral("QL-820NWB")}));
+
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().ipAddress, address);
+        QCOMPARE(log.lines.filter(QStringLiteral("announce")),
+                 QStringList{QStringLiteral("[INFO] NetworkLabelPrinterDriver: netPrinters(): no printers from the network's announcements: "
+                                            "Exception: no system bus (not connected)")});
+    }
+
+    // The network search asks for the models this driver prints on that have a network
+    // interface: not the USB-only ones, not the ones it cannot print on.
+    void searchesNetworkModels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("searched");
+        for (const char *name : {"QL_710W", "QL_720NW", "QL_810W", "QL_820NWB", "QL_1110NWB", "QL_1115NWB"})
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        for (const char *name : {"QL_800", "QL_1100"})
+            QTest::newRow(QByteArray(name) + " (USB only)") << QString::fromLatin1(name) << false;
+        for (const char *name : {"TD_2120N", "TD_2130N", "TD_4550DNWB", "UNSUPPORTED"})
+            QTest::newRow(QByteArray(name) + " (not printed on)") << QString::fromLatin1(name) << false;
+    }
+    void searchesNetworkModels()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, searched);
+        NetworkLabelPrinterDriver driver({});
+        // Every model of the driver has its row.
+        QCOMPARE(driver.models().size(), 12);
+        QCOMPARE(model(name).name, name);
+        QCOMPARE(driver.networkModelNames().contains(model(name).displayName()), searched);
     }
 
     void hasNoBluetoothPrinters()

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(page.address(), QStringLiteral("10.0.0.5"));
         QCOMPARE(page.modelValue(), QStringLiteral("QL_820NWB"));
         QCOMPARE(page.labelValue(), QStringLiteral("15"));
-        QCOMPARE(values(page.modelItems()), (QStringList{"QL_820NWB", "QL_1110NWB"}));
+        QCOMPARE(values(page.modelItems()), (QStringList{"QL_820NWB", "QL_800", "QL_1110NWB"}));
         QCOMPARE(values(page.labelItems()), (QStringList{"14", "15"}));
         QVERIFY(page.canTestPrint());
 
@@ -179,7 +179,8 @@ private Q_SLOTS:
         QTRY_VERIFY(storedText().contains(QStringLiteral("\"printerAddress\":\"10.0.0.50\"")));
     }
 
-    // The search asks for every model this station drives; a printer picked from the list brings
+    // The search asks for every model this station drives that can be on the network (not the
+    // USB-only QL-800); a printer picked from the list brings
     // its address and model. No answer and a failed search say what to do instead.
     void searchAndPick()
     {
