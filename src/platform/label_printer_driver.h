@@ -104,8 +104,12 @@ public:
     // driver cannot print on.
     virtual QList<LabelMedia> labels(const LabelPrinterModel &model) const = 0;
     virtual std::unique_ptr<LabelPrinterHandle> newPrinter() = 0;
+    // Where a search on the network looks: the typed address only (the print path, which prints
+    // to that address anyway and must not wait for the network's announcements), or also the
+    // printers that announce themselves (the settings' "Suchen").
+    enum class NetSearch { TypedAddress, WithAnnouncements };
     // Model names in hyphen form.
-    virtual QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) = 0;
+    virtual QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames, NetSearch search = NetSearch::WithAnnouncements) = 0;
     // The names (hyphen form) a search on the network asks for: the models this driver prints on
     // that have a network interface.
     QStringList networkModelNames() const;

@@ -44,13 +44,15 @@ public:
         ++handles;
         return std::make_unique<Handle>(journal);
     }
-    QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) override
+    QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames, NetSearch search = NetSearch::WithAnnouncements) override
     {
         discoveredModels.append(modelNames);
+        netSearches.append(search);
         if (!discoveryFailure.isEmpty())
             throw StationException(discoveryFailure);
         co_return netFound;
     }
+    QList<NetSearch> netSearches;
     QCoro::Task<QList<BluetoothLabelPrinter>> bluetoothPrinters(QStringList modelNames) override
     {
         discoveredModels.append(modelNames);

@@ -348,10 +348,12 @@ const QString pdlDatastream = QStringLiteral("_pdl-datastream._tcp");
 const QString lpdPrinter = QStringLiteral("_printer._tcp");
 } // namespace
 
-QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStringList modelNames)
+QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStringList modelNames, NetSearch search)
 {
     // Started first: the network's announcements come in while the typed address is asked.
-    QCoro::Task<QList<NetLabelPrinter>> announcing = announcedPrinters(modelNames);
+    std::optional<QCoro::Task<QList<NetLabelPrinter>>> announcing;
+    if (search == NetSearch::WithAnnouncements)
+        announcing.emplace(announcedPrinters(modelNames));
 
     QList<NetLabelPrinter> found;
     QStringList known;
@@ -407,7 +409,9 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStri
         }
     }
 
-    const QList<NetLabelPrinter> announced = co_await std::move(announcing);
+    if (!announcing)
+        co_return found;
+    const QList<NetLabelPrinter> announced = co_await std::move(*announcing);
     for (const NetLabelPrinter &printer : announced) {
         const auto endpoint = parseAddress(printer.ipAddress, _options.rawPort);
         if (!endpoint || seen.contains(placeOf(*endpoint)))

@@ -48,7 +48,7 @@ public:
     QList<LabelPrinterModel> models() const override;
     QList<LabelMedia> labels(const LabelPrinterModel &model) const override;
     std::unique_ptr<LabelPrinterHandle> newPrinter() override;
-    QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames) override;
+    QCoro::Task<QList<NetLabelPrinter>> netPrinters(QStringList modelNames, NetSearch search = NetSearch::WithAnnouncements) override;
     QCoro::Task<QList<BluetoothLabelPrinter>> bluetoothPrinters(QStringList modelNames) override;
 
     // The print head of a model; nullopt for models this driver does not drive.

@@ -46,7 +46,7 @@ QCoro::Task<LabelPrinterSettings> BrotherService::getNetPrinters(LabelPrinterSet
 {
     try {
         const QStringList models{settings.model.displayName()};
-        const QList<NetLabelPrinter> printers = co_await _driver.netPrinters(models);
+        const QList<NetLabelPrinter> printers = co_await _driver.netPrinters(models, LabelPrinterDriver::NetSearch::TypedAddress);
         QStringList texts;
         for (const NetLabelPrinter &printer : printers)
             texts.append(toString(printer));

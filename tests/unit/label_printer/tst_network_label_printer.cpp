@@ -484,6 +484,12 @@ private Q_SLOTS:
         QCOMPARE(texts, QStringList{QStringLiteral("QL-820NWB %1 BRW0080927AFBCE").arg(address)} + announced);
         QCOMPARE(asked->size(), 1);
         QCOMPARE(asked->first().types, (QStringList{QStringLiteral("_pdl-datastream._tcp"), QStringLiteral("_printer._tcp")}));
+
+        // The print path asks the typed address only, and waits for no announcement.
+        const QList<NetLabelPrinter> typed = waitTask(driver.netPrinters({QStringLiteral("QL-820NWB")}, LabelPrinterDriver::NetSearch::TypedAddress));
+        QCOMPARE(typed.size(), 1);
+        QCOMPARE(typed.first().ipAddress, address);
+        QCOMPARE(asked->size(), 1);
     }
 
     // A search without the network's announcements lists what the typed address answers and says

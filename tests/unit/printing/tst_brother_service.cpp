@@ -117,6 +117,8 @@ private Q_SLOTS:
         QCOMPARE(driver().journal->disconnects, 1);
         // The record the driver was given: the stored settings and what discovery filled in.
         QCOMPARE(driver().discoveredModels, QList<QStringList>{QStringList{QStringLiteral("QL-820NWB")}});
+        // It prints to the typed address: no wait for the network's announcements.
+        QCOMPARE(driver().netSearches, QList<LabelPrinterDriver::NetSearch>{LabelPrinterDriver::NetSearch::TypedAddress});
         QCOMPARE(driver().journal->applied.size(), 1);
         const LabelPrinterSettings record = driver().journal->applied.first();
         QCOMPARE(record.port, LabelPort::NET);

@@ -191,6 +191,7 @@ private Q_SLOTS:
 
         waitTask(page.searchPrinters());
         QCOMPARE(driver().discoveredModels.last(), (QStringList{"QL-820NWB", "QL-1110NWB"}));
+        QCOMPARE(driver().netSearches.last(), LabelPrinterDriver::NetSearch::WithAnnouncements);
         QVERIFY(page.foundPrinters().isEmpty());
         QCOMPARE(page.searchMessage(), QStringLiteral("LABEL_PRINTER.NONE_FOUND"));
 
