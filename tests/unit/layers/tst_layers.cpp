@@ -93,6 +93,9 @@ QList<Arrow> arrows(int *files)
             if (!match.hasMatch())
                 continue;
             QString target = match.captured(1);
+            // The meta-object code moc makes of the file itself belongs to it.
+            if (target == QFileInfo(file).completeBaseName() + QStringLiteral(".moc"))
+                continue;
             // A name next to the including file ("foo.h" in foo.cpp) is taken relative to it.
             const QString sibling = QFileInfo(path).dir().filePath(target);
             if (QFileInfo::exists(sibling))
