@@ -71,20 +71,6 @@ LabelPrinterSettings settingsFor(const QString &modelName, int labelIndex, const
     return settings;
 }
 
-QHash<QString, Snmp::Value> printerState(const QByteArray &errorBits, const QByteArray &media, const QByteArray &model = "Brother QL-820NWB")
-{
-    return {
-        {PrinterSnmpStatus::hrPrinterDetectedErrorStateOid, LoopbackSnmpAgent::text(errorBits)},
-        {PrinterSnmpStatus::hrDeviceStatusOid, LoopbackSnmpAgent::integer(2)},
-        {PrinterSnmpStatus::hrPrinterStatusOid, LoopbackSnmpAgent::integer(3)},
-        {PrinterSnmpStatus::sysDescrOid, LoopbackSnmpAgent::text("Brother NC-18002w, Firmware Ver.1.03  (16.01.01)")},
-        {PrinterSnmpStatus::hrDeviceDescrOid, LoopbackSnmpAgent::text(model)},
-        {PrinterSnmpStatus::sysNameOid, LoopbackSnmpAgent::text("BRW0080927AFBCE")},
-        {PrinterSnmpStatus::sysLocationOid, LoopbackSnmpAgent::text("Einlass Nord")},
-        {PrinterSnmpStatus::prtInputMediaNameOid, LoopbackSnmpAgent::text(media)},
-    };
-}
-
 NetworkLabelPrinterOptions optionsFor(const LoopbackSnmpAgent &agent, std::chrono::milliseconds snmpTimeout = 5s)
 {
     NetworkLabelPrinterOptions options;
@@ -166,7 +152,7 @@ private Q_SLOTS:
         QFETCH(int, lengthMm);
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), loaded);
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), loaded);
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QByteArray pdf = pdfPage(page, [page](QPainter &painter) { drawCodeAndText(painter, page); });
         const QString path = writeFile(_dir, pdf);
@@ -217,7 +203,7 @@ private Q_SLOTS:
     {
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QSizeF page(72, 36);
         const QString path = writeFile(_dir, pdfWithPages(page, {[](QPainter &) {},
@@ -268,7 +254,7 @@ private Q_SLOTS:
         LoopbackLabelPrinter printer(behaviour < 0 ? LoopbackLabelPrinter::Behaviour::Receive : LoopbackLabelPrinter::Behaviour(behaviour), 1000);
         const QString address = behaviour < 0 ? QStringLiteral("127.0.0.1:%1").arg(LoopbackLabelPrinter::refusingPort()) : printer.address();
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QSizeF size(167, 120);
         const QString path = writeFile(_dir, garbage ? QByteArray("%PDF-1.7\n\x01\x02 nothing here") : pdfPage(size, [size](QPainter &painter) {
@@ -313,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(errorBits, loaded);
+        agent.values = LoopbackSnmpAgent::printerState(errorBits, loaded);
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QString path = writeFile(_dir, pdfPage(QSizeF(72, 36), [](QPainter &painter) { painter.fillRect(QRectF(0, 0, 36, 36), Qt::black); }));
 
@@ -360,7 +346,7 @@ private Q_SLOTS:
         CollectingSink log;
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         agent.silent = !snmpAnswers;
         NetworkLabelPrinterDriver driver({}, optionsFor(agent, snmpAnswers ? 5000ms : 300ms));
         const QString address = listening ? printer.address() : QStringLiteral("127.0.0.1:%1").arg(LoopbackLabelPrinter::refusingPort());
@@ -403,7 +389,7 @@ private Q_SLOTS:
         QFETCH(QString, nodeName);
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm", deviceDescription);
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm", deviceDescription);
         if (deviceDescription.isEmpty())
             agent.values.remove(PrinterSnmpStatus::hrDeviceDescrOid);
         agent.silent = !snmpAnswers;
@@ -525,7 +511,7 @@ private Q_SLOTS:
         env.startLogging();
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(errorBits, "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(errorBits, "62mm");
         agent.silent = !listening;
         Locator::instance().replaceWith<LabelPrinterDriver>(
             std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, optionsFor(agent, listening ? 5000ms : 300ms)));
@@ -567,7 +553,7 @@ private Q_SLOTS:
         CollectingSink log;
         LoopbackLabelPrinter printer{LoopbackLabelPrinter::Behaviour(behaviour)};
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterOptions options = optionsFor(agent);
         options.writeTimeout = 5s;
         NetworkLabelPrinterDriver driver({}, options);
@@ -590,7 +576,7 @@ private Q_SLOTS:
     {
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QSizeF size(167, 120);
         const QString path = writeFile(_dir, pdfPage(size, [size](QPainter &painter) { drawCodeAndText(painter, size); }));
@@ -646,7 +632,7 @@ private Q_SLOTS:
         env.startLogging();
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         agent.silent = !snmpAnswers;
         Locator::instance().replaceWith<LabelPrinterDriver>(
             std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, optionsFor(agent, 300ms)));
