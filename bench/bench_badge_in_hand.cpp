@@ -53,19 +53,24 @@ constexpr double allowedOwnMs = 100;
 const QStringList guests{QStringLiteral("QV-SINGLE-0001"), QStringLiteral("QV-VIP-0003"), QStringLiteral("QV-TICKETS-0005"),
                          QStringLiteral("QV-MÜLLER-0008")};
 
-// The station's own HTTPS client that notes when a label document has come in.
+// The station's own HTTPS client that notes when a label document has come in, and whether the
+// last check-in answer checked anybody in (a check-out prints nothing).
 class LabelTimingHttpClient : public NetworkHttpClient
 {
 public:
     QCoro::Task<HttpResponse> send(HttpRequest request) override
     {
         const bool label = request.url.contains(QStringLiteral("/labels/"));
+        const bool checkInOut = request.url.endsWith(QStringLiteral("/checkInOut"));
         HttpResponse response = co_await NetworkHttpClient::send(std::move(request));
         if (label && onLabel)
             onLabel();
+        if (checkInOut)
+            checkedIn = response.statusCode == 200 && !response.body.contains("\"checkedIn\":[]");
         co_return response;
     }
     std::function<void()> onLabel;
+    bool checkedIn = false;
 };
 
 struct Figures
@@ -192,6 +197,7 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int l
         }
         const QString code = guests.at(scan % guests.size());
         station->type(code);
+        http->checkedIn = false;
         documentNs.reset();
         lastByteNs.reset();
         const int jobsBefore = int(printer.jobs.size());
@@ -206,10 +212,7 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int l
             figures.failure = QStringLiteral("%1 was not checked in or out: %2").arg(code, page->view().failureMessage);
             break;
         }
-        // The result tells whether the guest was in before: a check-out prints nothing.
-        const std::optional<ScanResult> &result = page->currentResult();
-        const bool checkedOut = result && result->guestList && !result->guestList->isEmpty() && result->guestList->first().checkedIn;
-        if (!checkedOut) {
+        if (http->checkedIn) {
             if (!waitUntil([&] { return lastByteNs.has_value(); }, 30000)) {
                 figures.failure = QStringLiteral("no name tag for %1 within 30 s").arg(code);
                 break;

@@ -1,4 +1,5 @@
 #include "base/exceptions.h"
+#include "busy_worker_pool.h"
 #include "di/configured_label_printer_addresses.h"
 #include "di/locator.h"
 #include "label_fixtures.h"
@@ -17,9 +18,7 @@
 #include "wait_task.h"
 
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTimer>
 #include <optional>
 #include <QTemporaryDir>
@@ -583,18 +582,7 @@ private Q_SLOTS:
         std::unique_ptr<LabelPrinterHandle> handle = driver.newPrinter();
         waitTask(handle->setPrinterInfo(settingsFor("QL_820NWB", 14, printer.address())));
 
-        QThreadPool &pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(1);
-        QSemaphore busy;
-        pool.start([&busy] { busy.acquire(); });
-        bool released = false;
-        const auto freePool = qScopeGuard([&] {
-            if (!released)
-                busy.release();
-            pool.waitForDone();
-            pool.setMaxThreadCount(threads);
-        });
+        BusyWorkerPool pool;
         std::optional<LabelPrintStatus> status;
         auto print = [&]() -> QCoro::Task<> { status = co_await handle->printPdfFile(path, 1); };
         QCoro::Task<> printing = print();
@@ -606,8 +594,7 @@ private Q_SLOTS:
         QVERIFY(!status);
         QCOMPARE(printer.connections, 0);
 
-        busy.release();
-        released = true;
+        pool.release();
         QTRY_VERIFY(status.has_value());
         QCOMPARE(status->errorCode, LabelPrintStatus::noError);
         QTRY_COMPARE(printer.jobs.size(), 1);
