@@ -35,6 +35,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickStyle>
 #include <QTimer>
 #include <QUrl>
@@ -66,7 +68,7 @@ public:
         if (label && onLabel)
             onLabel();
         if (checkInOut)
-            checkedIn = response.statusCode == 200 && !response.body.contains("\"checkedIn\":[]");
+            checkedIn = response.statusCode == 200 && !QJsonDocument::fromJson(response.body)[QLatin1String("checkedIn")].toArray().isEmpty();
         co_return response;
     }
     std::function<void()> onLabel;
@@ -184,6 +186,12 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int l
         if (clock.isValid())
             documentNs = clock.nsecsElapsed();
     };
+    // The previous guest's card may still be up when Enter is pressed: only a card raised after it counts.
+    bool answered = false;
+    QObject::connect(page, &CheckInPageState::overlayChanged, page, [&] {
+        if (clock.isValid() && (page->overlay() == ScannerOverlay::Kind::Success || page->overlay() == ScannerOverlay::Kind::Failure))
+            answered = true;
+    });
     QObject::connect(&printer, &LoopbackLabelPrinter::jobEnded, &printer, [&] {
         if (clock.isValid())
             lastByteNs = clock.nsecsElapsed();
@@ -198,13 +206,13 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int l
         const QString code = guests.at(scan % guests.size());
         station->type(code);
         http->checkedIn = false;
+        answered = false;
         documentNs.reset();
         lastByteNs.reset();
         const int jobsBefore = int(printer.jobs.size());
         clock.start();
         QTest::keyClick(window, Qt::Key_Return);
-        if (!waitUntil([&] { return page->overlay() == ScannerOverlay::Kind::Success || page->overlay() == ScannerOverlay::Kind::Failure; },
-                       30000)) {
+        if (!waitUntil([&] { return answered; }, 30000)) {
             figures.failure = QStringLiteral("no result for %1 within 30 s").arg(code);
             break;
         }
