@@ -13,21 +13,16 @@
 // Usage: bench_badge_in_hand [LABELS]   (20 per round trip by default; QT_QPA_PLATFORM=offscreen
 // when unset). Exits non-zero when a print fails or the station's part of a label (its p90)
 // passes 100 ms.
+#include "bench_support.h"
 #include "delay_proxy.h"
 
-#include "di/configured_label_printer_addresses.h"
-#include "di/locator.h"
-#include "loopback_label_printer.h"
-#include "loopback_snmp_agent.h"
 #include "pages/check_in_page.h"
-#include "platform/brother_ql/network_label_printer_driver.h"
 #include "platform/network_http_client.h"
 #include "qml_window.h"
 #include "reference_server.h"
 #include "services/local/domain_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/settings/scanner_settings_service.h"
-#include "states/brother_model.h"
 #include "states/client_card_model.h"
 #include "test_environment.h"
 #include "wait_task.h"
@@ -92,23 +87,6 @@ double percentile(QList<double> values, double share)
     return values.at(at);
 }
 
-// Runs the event loop until `done` holds or the time is up; false when the time ran out.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start();
-    if (!done())
-        loop.exec();
-    return done();
-}
-
 void pause(int ms)
 {
     QEventLoop loop;
@@ -128,12 +106,9 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int l
     Locator::instance().replaceWith<HttpClient>(std::move(client));
     LoopbackLabelPrinter printer;
     LoopbackSnmpAgent agent;
-    agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
-    NetworkLabelPrinterOptions options;
-    options.snmpPort = agent.port();
-    Locator::instance().replaceWith<LabelPrinterDriver>(std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, options));
     env->setupLocator();
     env->startLogging();
+    useLoopbackLabelPrinter(printer, agent);
     waitTask(getIt<DomainService>().setDomain(proxyUrl));
     const HttpResponse signIn = waitTask(getIt<AuthService>().authenticateWithPw(QStringLiteral("demo@quorvel.example"),
                                                                                   QStringLiteral("quorvel-demo"), QString()));
@@ -141,14 +116,6 @@ Figures runAt(int roundTripMs, DelayProxy &proxy, const QString &proxyUrl, int l
         figures.failure = QStringLiteral("sign-in answered %1").arg(signIn.statusCode);
         return figures;
     }
-    BrotherSettings brother;
-    for (const LabelPrinterModel &model : NetworkLabelPrinterDriver({}).models())
-        if (model.name == QStringLiteral("QL_820NWB"))
-            brother.model = model;
-    brother.connectionTyp = LabelPort::NET;
-    brother.printerAddress = printer.address();
-    brother.paperFormatId = QStringLiteral("15"); // 62 x 29 mm die-cut labels
-    getIt<BrotherModel>().setSettings(brother);
     ScannerSettings settings;
     settings.checkinMode = CheckinMode::checkInAndOut;
     settings.escortCheckinMode = EscortCheckinMode::mainGuestOnly;

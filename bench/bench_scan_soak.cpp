@@ -14,14 +14,11 @@
 // Prints its progress, one markdown table and a verdict line on standard output (the station's own
 // console log goes to the file QUORVEL_SOAK_CONSOLE names, or nowhere); exits 1 when a limit fails,
 // 2 when the run could not be made.
-#include "di/configured_label_printer_addresses.h"
+#include "bench_support.h"
 #include "di/locator.h"
 #include "fake_print_system.h"
-#include "loopback_label_printer.h"
-#include "loopback_snmp_agent.h"
 #include "modules/scanner/scanner_overlay.h"
 #include "pages/check_in_page.h"
-#include "platform/brother_ql/network_label_printer_driver.h"
 #include "platform/cups_print_system.h"
 #include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
@@ -34,7 +31,6 @@
 #include "services/local/snackbar_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/settings/scanner_settings_service.h"
-#include "states/brother_model.h"
 #include "states/client_card_model.h"
 #include "states/router_model.h"
 #include "test_environment.h"
@@ -385,25 +381,6 @@ private:
     QQuickItem *field() const { return item("scannerField")->findChild<QQuickItem *>(QStringLiteral("input")); }
     bool overlayIs(ScannerOverlay::Kind kind) const { return _page->overlay() == kind; }
 
-    // Lets the event loop run until `done` holds or `ms` have passed; the loop sleeps between
-    // events, so the station gets the cores.
-    bool waitUntil(const std::function<bool()> &done, int ms)
-    {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        poll.start();
-        loop.exec();
-        return done();
-    }
-
     QString codeFor(Kind kind);
     bool scanOnce(Kind kind);
     bool resetAfterFailure();
@@ -717,20 +694,7 @@ public:
         if (_where == AutoPrint::label) {
             _printer = std::make_unique<LoopbackLabelPrinter>();
             _agent = std::make_unique<LoopbackSnmpAgent>();
-            _agent->values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
-            NetworkLabelPrinterOptions options;
-            options.snmpPort = _agent->port();
-            Locator::instance().replaceWith<LabelPrinterDriver>(
-                std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, options));
-            BrotherSettings brother;
-            for (const LabelPrinterModel &model : NetworkLabelPrinterDriver({}).models())
-                if (model.name == QStringLiteral("QL_820NWB"))
-                    brother.model = model;
-            brother.connectionTyp = LabelPort::NET;
-            brother.printerAddress = _printer->address();
-            // 62 x 29 mm die-cut labels.
-            brother.paperFormatId = QStringLiteral("15");
-            getIt<BrotherModel>().setSettings(brother);
+            useLoopbackLabelPrinter(*_printer, *_agent);
             settings.printMode = PrintMode::brother;
             QObject::connect(_printer.get(), &LoopbackLabelPrinter::jobEnded, _printer.get(), [this] {
                 _documents += int(_printer->jobs.size());

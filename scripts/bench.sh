@@ -162,10 +162,12 @@ dbus-run-session -- bash ${QUORVEL_BENCH_TRACE:+-x} -c '
       if grep -q "ready for the first scan on" "$log"; then break; fi
       sleep 0.05
     done
-    rss=$(sed -n "s/^VmRSS: *\([0-9]*\) kB/\1/p" "/proc/$pid/status" 2>/dev/null || true)
+    rss=$(sed -n "s/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$pid/status" 2>/dev/null || true)
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    echo "$(sed -n "s/.*ready for the first scan on [^ ]* \([0-9]*\) ms.*/\1/p" "$log" | head -n 1) ${rss:-0}"
+    local ms
+    ms=$(sed -n "s/.*ready for the first scan on [^ ]* \([0-9]*\) ms.*/\1/p" "$log" | head -n 1)
+    echo "${ms:-none} ${rss:-0}"
   }
 
   # Sign in once, as staff would; the keyring keeps the sign-in for the measured starts.
@@ -181,10 +183,11 @@ dbus-run-session -- bash ${QUORVEL_BENCH_TRACE:+-x} -c '
 
   bare=(); door=(); bareRss=(); doorRss=()
   for _ in $(seq "$QUORVEL_BENCH_RUNS"); do
+    # A start that never reported (the last one still ending, say) is left out.
     read -r ms kb < <(measure "$QUORVEL_BENCH_BUILD/bin/bench_bare_window" --stay)
-    bare+=("$ms"); bareRss+=("$kb")
+    [[ $ms == none ]] || { bare+=("$ms"); bareRss+=("$kb"); }
     read -r ms kb < <(measure "${station[@]}")
-    door+=("$ms"); doorRss+=("$kb")
+    [[ $ms == none ]] || { door+=("$ms"); doorRss+=("$kb"); }
   done
   stats() { printf "%s\n" "$@" | sort -n | awk "{ v[NR] = \$1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf \"%d %d %d\\n\", m, v[1], v[NR] }"; }
   read -r bm bmin bmax < <(stats "${bare[@]}")
