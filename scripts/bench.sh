@@ -63,36 +63,22 @@ build_release() {
   cmake --build "$build" --parallel "$(nproc)" --target "$@"
 }
 
-# Scan latency by round trip: one process (the benchmark) with the station's page and HTTP
-# client, its delay proxy, and the reference server as its child.
-if [[ $what == latency ]]; then
-  scans=${2:-50}
-  build_release bench_scan_latency quorvel-server
-  # The station logs every scan to the console; that goes to a file, the table to the terminal.
-  console=$build/bench_scan_latency.console.txt
-  status=0
-  QT_QPA_PLATFORM=offscreen "$build/bin/bench_scan_latency" "$scans" 2>"$console" || status=$?
+# A benchmark behind the delay proxy: one process with the station's page and HTTP client, its
+# delay proxy (and for badge the label printer), and the reference server as its child. The
+# station logs every scan to the console; that goes to a file, the table to the terminal.
+run_round_trips() {
+  local name=$1 target=$2 count=$3 status=0
+  build_release "$target" quorvel-server
+  local console=$build/$target.console.txt
+  QT_QPA_PLATFORM=offscreen "$build/bin/$target" "$count" 2>"$console" || status=$?
   if ((status != 0)); then
     grep -E '^round trip' "$console" >&2 || true
-    echo "bench: latency failed (status $status); the station's log: $console" >&2
+    echo "bench: $name failed (status $status); the station's log: $console" >&2
   fi
   exit "$status"
-fi
-
-# Badge in hand: the benchmark, its delay proxy and label printer in one process, the reference
-# server as its child.
-if [[ $what == badge ]]; then
-  labels=${2:-20}
-  build_release bench_badge_in_hand quorvel-server
-  console=$build/bench_badge_in_hand.console.txt
-  status=0
-  QT_QPA_PLATFORM=offscreen "$build/bin/bench_badge_in_hand" "$labels" 2>"$console" || status=$?
-  if ((status != 0)); then
-    grep -E '^round trip' "$console" >&2 || true
-    echo "bench: badge failed (status $status); the station's log: $console" >&2
-  fi
-  exit "$status"
-fi
+}
+[[ $what == latency ]] && run_round_trips latency bench_scan_latency "${2:-50}"
+[[ $what == badge ]] && run_round_trips badge bench_badge_in_hand "${2:-20}"
 
 # The guest search of the large sample event, in Google Benchmark's own table.
 if [[ $what == search ]]; then
