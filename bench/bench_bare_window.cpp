@@ -1,7 +1,8 @@
 // The yardstick of the start benchmark (scripts/bench.sh start): a bare Qt Quick Controls window
 // in the station's style with one focused text field. Prints, after its first frame with the
 // field holding the keyboard, how long the process has existed, measured as the station
-// measures its own start (the same processAgeMs), and quits.
+// measures its own start (the same processAgeMs), and quits; with --stay it stays open, as the
+// station does, so its resident memory can be read from outside.
 #include "base/process_age.h"
 
 #include <QGuiApplication>
@@ -42,7 +43,8 @@ int main(int argc, char *argv[])
         std::printf("ready for the first scan on bare %lld ms after the process started\n",
                     static_cast<long long>(processAgeMs().value_or(-1)));
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (!QCoreApplication::arguments().contains(QStringLiteral("--stay")))
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -2,20 +2,30 @@
 // real HTTPS client against the reference server (a child process), typed into the focused
 // scanner field as a hand-held scanner types them. Measures whether the station stays flat:
 // resident memory, heap in use, live QObjects, open descriptors and sockets, the log's growth
-// per scan, and the scan latency at the start and at the end.
+// per scan, and the scan latency at the start and at the end. Each check-in prints its name tag
+// on its own, as at a door with auto print: to a label printer on the loopback network (its raw
+// port and SNMP agent in this process), to a queue of a private CUPS daemon, or nowhere. A
+// watchdog timer on the user-interface thread, due every 5 ms, measures how long that thread
+// stalls: a stall is what makes the scanner field drop a burst of keys.
 //
-//   bench_scan_soak [SCANS]     (10000 by default; QT_QPA_PLATFORM=offscreen is set when unset)
+//   bench_scan_soak [SCANS] [label|cups|none]
+//       (10000 scans and the label printer by default; QT_QPA_PLATFORM=offscreen when unset)
 //
 // Prints its progress, one markdown table and a verdict line on standard output (the station's own
 // console log goes to the file QUORVEL_SOAK_CONSOLE names, or nowhere); exits 1 when a limit fails,
 // 2 when the run could not be made.
+#include "bench_support.h"
 #include "di/locator.h"
+#include "fake_print_system.h"
 #include "modules/scanner/scanner_overlay.h"
 #include "pages/check_in_page.h"
+#include "platform/cups_print_system.h"
 #include "platform/multimedia_audio_player.h"
 #include "platform/network_http_client.h"
+#include "private_cups.h"
 #include "qml_window.h"
 #include "reference_server.h"
+#include "services/hardware/silent_printer_choice.h"
 #include "services/local/domain_service.h"
 #include "services/local/logging_service.h"
 #include "services/local/snackbar_service.h"
@@ -36,6 +46,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -101,6 +112,104 @@ constexpr int firstAgreementGuest = 601;
 constexpr std::chrono::milliseconds benchTimeout{1500};
 constexpr int answerWaitMs = 20000;
 constexpr double rssLimitMb = 2.0;
+// The user-interface thread may stall this long at most: a hand-held scanner types a code in
+// well under 100 ms, and a longer stall cuts its burst.
+constexpr double stallLimitMs = 50.0;
+
+enum class AutoPrint { label, cups, none };
+
+const char *autoPrintName(AutoPrint where)
+{
+    switch (where) {
+    case AutoPrint::label: return "label printer on loopback";
+    case AutoPrint::cups: return "CUPS queue (private daemon)";
+    case AutoPrint::none: return "no printing";
+    }
+    return "?";
+}
+
+// How late a timer due every 5 ms on the user-interface thread comes: whatever holds that thread
+// (rendering, a blocking call, a long binding update) shows as lateness. Kept in a histogram of
+// 0.1 ms steps up to 2 s, so a day's run costs no memory, and the longest stalls with what the
+// run was doing when they came.
+class StallWatchdog
+{
+public:
+    static constexpr int intervalMs = 5;
+
+    StallWatchdog()
+    {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(intervalMs);
+        QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { tick(); });
+    }
+    void start()
+    {
+        _clock.start();
+        _last = 0;
+        _timer.start();
+    }
+    void stop() { _timer.stop(); }
+    // What the run is doing, named beside the longest stalls.
+    void setContext(const char *context) { _context = context; }
+
+    qint64 ticks() const { return _ticks; }
+    double maxMs() const { return _longest.empty() ? 0 : _longest.front().ms; }
+    qint64 over(double ms) const
+    {
+        qint64 count = 0;
+        for (size_t i = size_t(ms * 10) + 1; i < _buckets.size(); ++i)
+            count += _buckets[i];
+        return count;
+    }
+    double percentileMs(double share) const
+    {
+        const qint64 wanted = qint64(share * double(_ticks));
+        qint64 seen = 0;
+        for (size_t i = 0; i < _buckets.size(); ++i) {
+            seen += _buckets[i];
+            if (seen > wanted)
+                return double(i) / 10.0;
+        }
+        return maxMs();
+    }
+    QString longest() const
+    {
+        QStringList parts;
+        for (const Stall &stall : _longest)
+            parts << QStringLiteral("%1 ms (%2)").arg(stall.ms, 0, 'f', 1).arg(QString::fromLatin1(stall.context));
+        return parts.join(QStringLiteral(", "));
+    }
+
+private:
+    struct Stall
+    {
+        double ms;
+        const char *context;
+    };
+    void tick()
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        const double late = std::max(0.0, double(now - _last) / 1e6 - intervalMs);
+        _last = now;
+        ++_ticks;
+        ++_buckets[std::min(_buckets.size() - 1, size_t(late * 10))];
+        if (_longest.size() < 5 || late > _longest.back().ms) {
+            _longest.push_back({late, _context});
+            std::sort(_longest.begin(), _longest.end(), [](const Stall &a, const Stall &b) { return a.ms > b.ms; });
+            if (_longest.size() > 5)
+                _longest.pop_back();
+        }
+    }
+
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    qint64 _ticks = 0;
+    std::vector<qint64> _buckets = std::vector<qint64>(20001, 0);
+    std::vector<Stall> _longest;
+    const char *_context = "start";
+};
 
 QString guestCode(int number)
 {
@@ -238,8 +347,9 @@ struct Point
 class Soak
 {
 public:
-    Soak(ReferenceServer &server, StationWindow &station, CheckInPageState *page, std::vector<int> agreementGuests)
+    Soak(ReferenceServer &server, StationWindow &station, CheckInPageState *page, std::vector<int> agreementGuests, StallWatchdog &watchdog)
         : _server(server)
+        , _watchdog(watchdog)
         , _station(station)
         , _window(station.window)
         , _page(page)
@@ -250,7 +360,14 @@ public:
             if (now == ScannerOverlay::Kind::Success || now == ScannerOverlay::Kind::Failure || now == ScannerOverlay::Kind::Signature)
                 ++_answers;
         });
-        QObject::connect(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested, page, [this] { ++_notices; });
+        // A name tag's progress notices come while the next guest is already scanned: they are no
+        // answer to a scan.
+        QObject::connect(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested, page, [this](const QString &text) {
+            static const QStringList printing{QStringLiteral("Verbinde mit Drucker..."), QStringLiteral("Druckauftrag verschickt!"),
+                                              QStringLiteral("Druck Erfolgreich!"), QStringLiteral("Sende an Drucker!")};
+            if (!printing.contains(text))
+                ++_notices;
+        });
     }
 
     // Runs the scans; false when the page got stuck beyond recovery.
@@ -264,25 +381,6 @@ private:
     QQuickItem *field() const { return item("scannerField")->findChild<QQuickItem *>(QStringLiteral("input")); }
     bool overlayIs(ScannerOverlay::Kind kind) const { return _page->overlay() == kind; }
 
-    // Lets the event loop run until `done` holds or `ms` have passed; the loop sleeps between
-    // events, so the station gets the cores.
-    bool waitUntil(const std::function<bool()> &done, int ms)
-    {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        poll.start();
-        loop.exec();
-        return done();
-    }
-
     QString codeFor(Kind kind);
     bool scanOnce(Kind kind);
     bool resetAfterFailure();
@@ -291,6 +389,7 @@ private:
     void measure(int scans, const QString &logFolder);
 
     ReferenceServer &_server;
+    StallWatchdog &_watchdog;
     StationWindow &_station;
     QQuickWindow *_window;
     QPointer<CheckInPageState> _page;
@@ -404,6 +503,7 @@ bool Soak::scanOnce(Kind kind)
         ::kill(serverPid, SIGSTOP);
     const int answersBefore = _answers;
     const int noticesBefore = _notices;
+    _watchdog.setContext(kindName(kind));
     _station.type(code);
     QElapsedTimer clock;
     clock.start();
@@ -452,6 +552,9 @@ bool Soak::scanOnce(Kind kind)
 
 void Soak::measure(int scans, const QString &logFolder)
 {
+    // The run's own bookkeeping is not the station's stall.
+    _watchdog.stop();
+    const auto resume = qScopeGuard([this] { _watchdog.start(); });
     // What was handed to deleteLater goes first, as the event loop would do it anyway.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Point point;
@@ -560,11 +663,84 @@ std::vector<int> checkpointsFor(int scans)
 }
 } // namespace
 
+// Where each check-in's name tag goes, set up on the registry the run uses: the label printer's
+// raw port and SNMP agent, or a private CUPS daemon with one raw queue. Counts what arrived and
+// lets go of the bytes, so a day's documents do not count as the station's memory.
+class NameTagPrinting
+{
+public:
+    explicit NameTagPrinting(AutoPrint where)
+        : _where(where)
+    {
+    }
+
+    // Before the registry is set up: CUPS_SERVER must be in place before libcups first reads it.
+    bool prepare()
+    {
+        if (_where != AutoPrint::cups)
+            return true;
+        _cups = std::make_unique<PrivateCups>();
+        if (!_cups->start() || !_cups->addQueue(QStringLiteral("etiketten"), QStringLiteral("Einlass Etiketten"))) {
+            std::fprintf(report, "soak: private CUPS: %s\n%s\n", qPrintable(_cups->error()), qPrintable(_cups->errorLog()));
+            return false;
+        }
+        return true;
+    }
+
+    // Registers the printer with the station's settings; the scanner settings get the mode.
+    bool install(ScannerSettings &settings)
+    {
+        settings.checkinPrintMode = _where == AutoPrint::none ? CheckinPrintMode::manual : CheckinPrintMode::autoPrintLabel;
+        if (_where == AutoPrint::label) {
+            _printer = std::make_unique<LoopbackLabelPrinter>();
+            _agent = std::make_unique<LoopbackSnmpAgent>();
+            useLoopbackLabelPrinter(*_printer, *_agent);
+            settings.printMode = PrintMode::brother;
+            QObject::connect(_printer.get(), &LoopbackLabelPrinter::jobEnded, _printer.get(), [this] {
+                _documents += int(_printer->jobs.size());
+                _printer->jobs.clear();
+            });
+        } else if (_where == AutoPrint::cups) {
+            static_cast<FakePrintSystem &>(getIt<PrintSystem>()).forwardTo(std::make_unique<CupsPrintSystem>());
+            PrintSettings chosen;
+            for (const Printer &printer : getIt<PrintSystem>().printers())
+                if (printer.url == QStringLiteral("etiketten"))
+                    chosen.printer = printer;
+            if (!chosen.printer) {
+                std::fprintf(report, "soak: the private CUPS queue is not listed\n");
+                return false;
+            }
+            getIt<SilentPrinterChoice>().setSettings(chosen);
+            settings.printMode = PrintMode::silent;
+            _forget.setInterval(1000);
+            QObject::connect(&_forget, &QTimer::timeout, &_forget, [this] { _cups->forgetReceived(); });
+            _forget.start();
+        }
+        return true;
+    }
+
+    int documents() const { return _cups ? _cups->receivedCount() : _documents; }
+
+private:
+    AutoPrint _where;
+    std::unique_ptr<PrivateCups> _cups;
+    std::unique_ptr<LoopbackLabelPrinter> _printer;
+    std::unique_ptr<LoopbackSnmpAgent> _agent;
+    QTimer _forget;
+    int _documents = 0;
+};
+
 int main(int argc, char **argv)
 {
     qtHookData[hookAddObject] = reinterpret_cast<quintptr>(&objectAdded);
     qtHookData[hookRemoveObject] = reinterpret_cast<quintptr>(&objectRemoved);
     const int scans = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const QByteArray printTo = argc > 2 ? QByteArray(argv[2]) : QByteArray("label");
+    if (printTo != "label" && printTo != "cups" && printTo != "none") {
+        std::fprintf(stderr, "usage: bench_scan_soak [SCANS] [label|cups|none]\n");
+        return 2;
+    }
+    const AutoPrint autoPrint = printTo == "label" ? AutoPrint::label : printTo == "cups" ? AutoPrint::cups : AutoPrint::none;
     separateConsole();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -588,6 +764,10 @@ int main(int argc, char **argv)
     if (!prepareServerData(server, agreementGuests))
         return 2;
 
+    NameTagPrinting printing(autoPrint);
+    if (!printing.prepare())
+        return 2;
+
     int exitCode = 0;
     {
         TestEnvironment env(TestEnvironment::Http::Network);
@@ -608,6 +788,8 @@ int main(int argc, char **argv)
         ScannerSettings settings;
         settings.checkinMode = CheckinMode::checkInAndOut;
         settings.escortCheckinMode = EscortCheckinMode::all;
+        if (!printing.install(settings))
+            return 2;
         waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
         getIt<ClientCardModel>().setEventId(eventId);
         getIt<ClientCardModel>().setEventName(QStringLiteral("Fachkongress Nord"));
@@ -628,12 +810,17 @@ int main(int argc, char **argv)
 
         QElapsedTimer clock;
         clock.start();
-        Soak soak(server, *station, page, agreementGuests);
+        StallWatchdog watchdog;
+        watchdog.start();
+        Soak soak(server, *station, page, agreementGuests, watchdog);
         if (!soak.run(scans, checkpoints, logFolder)) {
             std::fprintf(report, "soak: the page got stuck; %s\n", qPrintable(soak.summary()));
             return 2;
         }
         const double minutes = double(clock.elapsed()) / 60000.0;
+        watchdog.stop();
+        // The last name tags are still on their way when the last scan is answered.
+        QTest::qWait(2000);
 
         const std::vector<Point> &points = soak.points();
         // The baseline is a tenth of the way in (1,000 of 10,000 scans), and never before the
@@ -652,10 +839,18 @@ int main(int argc, char **argv)
         const bool rssOk = rssGrowth <= rssLimitMb;
         const bool fdsOk = last.fds.all <= base.fds.all && last.fds.sockets <= base.fds.sockets;
         std::fprintf(report, "\n%s\n", qPrintable(soak.summary()));
-        std::fprintf(report, "Verdict: %s: RSS %+.1f MB from %d to %d scans (limit %.0f MB), fds %+d, sockets %+d; median latency %.0f ms first 100, %.0f ms last 100.\n",
-                    rssOk && fdsOk ? "PASS" : "FAIL", rssGrowth, base.scans, last.scans, rssLimitMb, last.fds.all - base.fds.all,
-                    last.fds.sockets - base.fds.sockets, points.front().medianMs, last.medianMs);
-        exitCode = rssOk && fdsOk ? 0 : 1;
+        const bool stallsOk = watchdog.maxMs() < stallLimitMs;
+        std::fprintf(report, "\nUser-interface thread, a timer due every %d ms, auto print: %s, %d name tags printed\n\n", StallWatchdog::intervalMs,
+                     autoPrintName(autoPrint), printing.documents());
+        std::fprintf(report, "| ticks | lateness p50 | p99 | p99.9 | max | ticks later than %.0f ms |\n|---:|---:|---:|---:|---:|---:|\n", stallLimitMs);
+        std::fprintf(report, "| %lld | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %lld |\n", static_cast<long long>(watchdog.ticks()),
+                     watchdog.percentileMs(0.5), watchdog.percentileMs(0.99), watchdog.percentileMs(0.999), watchdog.maxMs(),
+                     static_cast<long long>(watchdog.over(stallLimitMs)));
+        std::fprintf(report, "Longest stalls (during): %s\n", qPrintable(watchdog.longest()));
+        std::fprintf(report, "Verdict: %s: RSS %+.1f MB from %d to %d scans (limit %.0f MB), fds %+d, sockets %+d; median latency %.0f ms first 100, %.0f ms last 100; longest stall %.1f ms (limit %.0f ms).\n",
+                    rssOk && fdsOk && stallsOk ? "PASS" : "FAIL", rssGrowth, base.scans, last.scans, rssLimitMb, last.fds.all - base.fds.all,
+                    last.fds.sockets - base.fds.sockets, points.front().medianMs, last.medianMs, watchdog.maxMs(), stallLimitMs);
+        exitCode = rssOk && fdsOk && stallsOk ? 0 : 1;
         station.reset();
     }
     return exitCode;

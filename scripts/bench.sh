@@ -7,6 +7,9 @@
 #          each (7 by default), interleaved, median, fastest and slowest, and the ratio of the
 #          medians. Both report the age of their process when their first frame with a focused
 #          field is shown (the kernel's start time, 10 ms steps), so library loading counts too.
+#          Resident memory (VmRSS) of each is read right after that line, and the difference of
+#          the medians is checked against 45 MB; exits non-zero beyond 2 x the bare window's
+#          time or 45 MB more memory.
 #   latency  a scan's time at round trips of 0, 50 and 100 ms (a delay proxy in front of the
 #          reference server): SCANS scans per round trip (50 by default) on the real check-in page,
 #          offscreen, from Enter to the result; median, p90, max, the time beyond the two round
@@ -15,10 +18,18 @@
 #   search  a large event's guest search (20,000 guests): the reference server's answer, reading,
 #          sorting, filling the list and the first frame of rows (bench_guest_search, Google
 #          Benchmark's table).
+#   badge  badge in hand: LABELS name tags per round trip (20 by default) at round trips of 0 and
+#          50 ms, auto print on the real check-in page to a label printer on loopback (62 x 29 mm);
+#          from Enter to the label's last byte at the printer, and the station's own part (the
+#          label document in hand to its last byte: rendering, raster, sending) apart; exits
+#          non-zero when that part's p90 passes 100 ms (bench_badge_in_hand).
 #   soak   a day at the door: SCANS scans in a row (10000 by default; fewer for a quick check) on
-#          the real check-in page, offscreen, against the reference server; resident memory,
-#          descriptors, sockets, the log's growth per scan and the latency at the start and the
-#          end, in one table; exits non-zero when memory or descriptors grow (bench_scan_soak).
+#          the real check-in page, offscreen, against the reference server, each check-in printing
+#          its name tag to PRINT: a label printer on loopback (label, the default), a private CUPS
+#          queue (cups) or nowhere (none); resident memory, descriptors, sockets, the log's growth
+#          per scan, the latency at the start and the end, and the user-interface thread's stalls
+#          (a timer due every 5 ms: its lateness, p99 and max); exits non-zero when memory or
+#          descriptors grow or a stall reaches 50 ms (bench_scan_soak).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD_DIR:-$root/build-release}
@@ -27,11 +38,14 @@ runs=${2:-7}
 
 usage() {
   cat <<'EOF'
-Usage: scripts/bench.sh BENCHMARK [COUNT]
+Usage: scripts/bench.sh BENCHMARK [COUNT] [PRINT]
   start [RUNS]     start until ready for the first scan, station against a bare window (7 runs)
   latency [SCANS]  scan latency at round trips of 0, 50 and 100 ms, TLS connections (50 scans each)
+  badge [LABELS]   Enter to the name tag's last byte at a label printer, 0 and 50 ms (20 labels each)
   search           a 20,000-guest event's search: server answer, reading, sorting, list, first frame
-  soak [SCANS]     a day of scans in a row: memory, descriptors, sockets, log, latency (10000 scans)
+  soak [SCANS] [label|cups|none]
+                   a day of scans with auto print: memory, descriptors, sockets, log, latency,
+                   interface stalls (10000 scans, label printer)
 EOF
 }
 if [[ $what == -h || $what == --help ]]; then
@@ -49,21 +63,22 @@ build_release() {
   cmake --build "$build" --parallel "$(nproc)" --target "$@"
 }
 
-# Scan latency by round trip: one process (the benchmark) with the station's page and HTTP
-# client, its delay proxy, and the reference server as its child.
-if [[ $what == latency ]]; then
-  scans=${2:-50}
-  build_release bench_scan_latency quorvel-server
-  # The station logs every scan to the console; that goes to a file, the table to the terminal.
-  console=$build/bench_scan_latency.console.txt
-  status=0
-  QT_QPA_PLATFORM=offscreen "$build/bin/bench_scan_latency" "$scans" 2>"$console" || status=$?
+# A benchmark behind the delay proxy: one process with the station's page and HTTP client, its
+# delay proxy (and for badge the label printer), and the reference server as its child. The
+# station logs every scan to the console; that goes to a file, the table to the terminal.
+run_round_trips() {
+  local name=$1 target=$2 count=$3 status=0
+  build_release "$target" quorvel-server
+  local console=$build/$target.console.txt
+  QT_QPA_PLATFORM=offscreen "$build/bin/$target" "$count" 2>"$console" || status=$?
   if ((status != 0)); then
     grep -E '^round trip' "$console" >&2 || true
-    echo "bench: latency failed (status $status); the station's log: $console" >&2
+    echo "bench: $name failed (status $status); the station's log: $console" >&2
   fi
   exit "$status"
-fi
+}
+[[ $what == latency ]] && run_round_trips latency bench_scan_latency "${2:-50}"
+[[ $what == badge ]] && run_round_trips badge bench_badge_in_hand "${2:-20}"
 
 # The guest search of the large sample event, in Google Benchmark's own table.
 if [[ $what == search ]]; then
@@ -85,11 +100,12 @@ fi
 # temporary folders.
 if [[ $what == soak ]]; then
   scans=${2:-10000}
+  print=${3:-label}
   build_release bench_scan_soak quorvel-server
   # The station's console log (as long as its log file) goes to a file beside the build.
   console=$build/bench_scan_soak.console.txt
   echo "bench: the station's console log goes to $console" >&2
-  QT_QPA_PLATFORM=offscreen QUORVEL_SOAK_CONSOLE=$console exec "$build/bin/bench_scan_soak" "$scans"
+  QT_QPA_PLATFORM=offscreen QUORVEL_SOAK_CONSOLE=$console exec "$build/bin/bench_scan_soak" "$scans" "$print"
 fi
 
 [[ $what == start ]] || { echo "bench: unknown benchmark '$what'" >&2; usage >&2; exit 2; }
@@ -122,18 +138,22 @@ dbus-run-session -- bash ${QUORVEL_BENCH_TRACE:+-x} -c '
   set -euo pipefail
   eval "$(printf quorvel-bench | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
   station=("$QUORVEL_BENCH_BUILD/bin/quorvel-checkin" --server "$QUORVEL_BENCH_SERVER" --extra-ca "$QUORVEL_BENCH_CA")
-  # Waits for the ready line of one start and prints its milliseconds.
+  # Waits for the ready line of one start and prints its milliseconds and its resident memory
+  # (kB) right after.
   measure() {
-    local log=$QUORVEL_BENCH_SCRATCH/run.log
+    local log=$QUORVEL_BENCH_SCRATCH/run.log rss=0
     "$@" >"$log" 2>&1 &
     local pid=$!
     for _ in $(seq 600); do
       if grep -q "ready for the first scan on" "$log"; then break; fi
       sleep 0.05
     done
+    rss=$(sed -n "s/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$pid/status" 2>/dev/null || true)
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    sed -n "s/.*ready for the first scan on [^ ]* \([0-9]*\) ms.*/\1/p" "$log" | head -n 1
+    local ms
+    ms=$(sed -n "s/.*ready for the first scan on [^ ]* \([0-9]*\) ms.*/\1/p" "$log" | head -n 1)
+    echo "${ms:-none} ${rss:-0}"
   }
 
   # Sign in once, as staff would; the keyring keeps the sign-in for the measured starts.
@@ -147,19 +167,28 @@ dbus-run-session -- bash ${QUORVEL_BENCH_TRACE:+-x} -c '
   grep -q "ready for the first scan" "$QUORVEL_BENCH_SCRATCH/signin.log" || { echo "bench: the sign-in did not reach the door" >&2; exit 1; }
   kill "$pid"; wait "$pid" 2>/dev/null || true
 
-  bare=(); door=()
+  bare=(); door=(); bareRss=(); doorRss=()
   for _ in $(seq "$QUORVEL_BENCH_RUNS"); do
-    bare+=("$(measure "$QUORVEL_BENCH_BUILD/bin/bench_bare_window")")
-    door+=("$(measure "${station[@]}")")
+    # A start that never reported (the last one still ending, say) is left out.
+    read -r ms kb < <(measure "$QUORVEL_BENCH_BUILD/bin/bench_bare_window" --stay)
+    [[ $ms == none ]] || { bare+=("$ms"); bareRss+=("$kb"); }
+    read -r ms kb < <(measure "${station[@]}")
+    [[ $ms == none ]] || { door+=("$ms"); doorRss+=("$kb"); }
   done
   stats() { printf "%s\n" "$@" | sort -n | awk "{ v[NR] = \$1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf \"%d %d %d\\n\", m, v[1], v[NR] }"; }
   read -r bm bmin bmax < <(stats "${bare[@]}")
   read -r dm dmin dmax < <(stats "${door[@]}")
+  read -r brm brmin brmax < <(stats "${bareRss[@]}")
+  read -r drm drmin drmax < <(stats "${doorRss[@]}")
   echo
   echo "Start until ready for the first scan, $QUORVEL_BENCH_RUNS starts each, $(nproc) cores, Xvfb, Release build"
   printf "| %-36s | %9s | %9s | %9s |\n" "" "median" "fastest" "slowest"
   printf "|%s|%s|%s|%s|\n" "--------------------------------------" "-----------" "-----------" "-----------"
   printf "| %-36s | %6d ms | %6d ms | %6d ms |\n" "bare Qt Quick Controls window" "$bm" "$bmin" "$bmax"
   printf "| %-36s | %6d ms | %6d ms | %6d ms |\n" "station, signed in, check-in page" "$dm" "$dmin" "$dmax"
-  awk -v d="$dm" -v b="$bm" "BEGIN { printf \"station / bare window: %.2f\\n\", d / b }"
+  printf "| %-36s | %6d MB | %6d MB | %6d MB |\n" "resident memory, bare window" "$((brm / 1024))" "$((brmin / 1024))" "$((brmax / 1024))"
+  printf "| %-36s | %6d MB | %6d MB | %6d MB |\n" "resident memory, station" "$((drm / 1024))" "$((drmin / 1024))" "$((drmax / 1024))"
+  awk -v d="$dm" -v b="$bm" -v dr="$drm" -v br="$brm" "BEGIN {
+    printf \"station / bare window: %.2f (limit 2); memory: station %+.0f MB beside the bare window (limit 45 MB)\\n\", d / b, (dr - br) / 1024
+    exit (d > 2 * b || dr - br > 45 * 1024) ? 1 : 0 }"
 '

@@ -1,5 +1,7 @@
 #include "cups_print_system.h"
 
+#include "base/on_worker.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
@@ -74,14 +76,25 @@ QCoro::Task<bool> CupsPrintSystem::printWithDialog(QByteArray pdf, QString jobNa
     JobOptions options;
     if (printer.copyCount() > 1)
         options.append({"copies", QByteArray::number(printer.copyCount())});
-    sendToQueue(printer.printerName(), pdf, jobName, options);
+    QCoro::Task<int> handOver = sendToQueueOnWorker(printer.printerName(), pdf, jobName, options);
+    co_await std::move(handOver);
     co_return true;
 }
 
 QCoro::Task<bool> CupsPrintSystem::printDirect(Printer printer, QByteArray pdf, QString jobName, DirectPrintFormat format)
 {
-    sendToQueue(printer.url, pdf, jobName, directPrintOptions(format));
+    QCoro::Task<int> handOver = sendToQueueOnWorker(printer.url, pdf, jobName, directPrintOptions(format));
+    co_await std::move(handOver);
     co_return true;
+}
+
+QCoro::Task<int> CupsPrintSystem::sendToQueueOnWorker(QString queue, QByteArray pdf, QString jobName, JobOptions options)
+{
+    // Each call to the print service waits for its answer, and a busy or slow one takes a while
+    // for a job: that waiting must not stop the interface. libcups keeps a connection per thread.
+    QCoro::Task<int> sending = onWorker([queue, pdf, jobName, options] { return sendToQueue(queue, pdf, jobName, options); });
+    const int job = co_await std::move(sending);
+    co_return job;
 }
 
 CupsPrintSystem::JobOptions CupsPrintSystem::directPrintOptions(const DirectPrintFormat &format)

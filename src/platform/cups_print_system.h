@@ -24,6 +24,8 @@ public:
     // Creates a job on the queue and sends the bytes as one PDF document; the job id. Throws
     // PrintException with the print service's reason.
     static int sendToQueue(const QString &queue, const QByteArray &pdf, const QString &jobName, const JobOptions &options);
+    // The same on a worker thread; the job id.
+    static QCoro::Task<int> sendToQueueOnWorker(QString queue, QByteArray pdf, QString jobName, JobOptions options);
 
 protected:
     // The modal dialogues (a modal exec is the one nested event loop the station accepts); tests

@@ -60,6 +60,7 @@ void LoopbackLabelPrinter::accept()
                     return;
                 // The sender has closed its half (or gone).
                 jobs.append(_rawJobs.take(fd));
+                Q_EMIT jobEnded();
                 notifier->setEnabled(false);
                 notifier->deleteLater();
                 if (_behaviour == Behaviour::ResetAfterAll) {
@@ -78,6 +79,7 @@ void LoopbackLabelPrinter::accept()
                 received->append(socket->readAll());
             jobs.append(*received);
             delete received;
+            Q_EMIT jobEnded();
             socket->deleteLater();
         });
         if (_behaviour == Behaviour::CloseOnConnect) {

@@ -37,6 +37,10 @@ public:
     QList<QByteArray> jobs;
     int connections = 0;
 
+Q_SIGNALS:
+    // A connection has ended and its bytes are the last of `jobs`.
+    void jobEnded();
+
 private:
     void accept();
 

@@ -1,5 +1,7 @@
 #include "loopback_snmp_agent.h"
 
+#include "platform/brother_ql/printer_snmp_status.h"
+
 #include <QNetworkDatagram>
 
 LoopbackSnmpAgent::LoopbackSnmpAgent(QByteArray community)
@@ -23,6 +25,20 @@ Snmp::Value LoopbackSnmpAgent::integer(qint64 number)
     value.type = Snmp::ValueType::Integer;
     value.integer = number;
     return value;
+}
+
+QHash<QString, Snmp::Value> LoopbackSnmpAgent::printerState(const QByteArray &errorBits, const QByteArray &media, const QByteArray &model)
+{
+    return {
+        {PrinterSnmpStatus::hrPrinterDetectedErrorStateOid, text(errorBits)},
+        {PrinterSnmpStatus::hrDeviceStatusOid, integer(2)},
+        {PrinterSnmpStatus::hrPrinterStatusOid, integer(3)},
+        {PrinterSnmpStatus::sysDescrOid, text("Brother NC-18002w, Firmware Ver.1.03  (16.01.01)")},
+        {PrinterSnmpStatus::hrDeviceDescrOid, text(model)},
+        {PrinterSnmpStatus::sysNameOid, text("BRW0080927AFBCE")},
+        {PrinterSnmpStatus::sysLocationOid, text("Einlass Nord")},
+        {PrinterSnmpStatus::prtInputMediaNameOid, text(media)},
+    };
 }
 
 void LoopbackSnmpAgent::answer()

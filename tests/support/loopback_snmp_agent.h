@@ -29,6 +29,10 @@ public:
 
     static Snmp::Value text(const QByteArray &bytes);
     static Snmp::Value integer(qint64 value);
+    // What a Brother QL printer's agent tells: its error bits (all zero when ready), the loaded
+    // media and the model.
+    static QHash<QString, Snmp::Value> printerState(const QByteArray &errorBits, const QByteArray &media,
+                                                    const QByteArray &model = "Brother QL-820NWB");
 
 private:
     void answer();

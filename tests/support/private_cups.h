@@ -29,6 +29,9 @@ public:
 
     // Documents received by the listener, one per connection, in arrival order.
     const QList<QByteArray> &received() const { return _received; }
+    // Lets go of the documents kept so far (a long run keeps only their count).
+    void forgetReceived() { _forgotten += _received.size(); _received.clear(); }
+    int receivedCount() const { return _forgotten + int(_received.size()); }
     // Waits (event loop running) until at least count documents have arrived.
     bool waitForDocuments(int count, int timeoutMs = 30000);
 
@@ -46,5 +49,6 @@ private:
     QProcess _process;
     QTcpServer _listener;
     QList<QByteArray> _received;
+    int _forgotten = 0;
     QString _error;
 };

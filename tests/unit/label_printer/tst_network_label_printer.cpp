@@ -1,4 +1,5 @@
 #include "base/exceptions.h"
+#include "busy_worker_pool.h"
 #include "collecting_log_sink.h"
 #include "di/configured_label_printer_addresses.h"
 #include "di/locator.h"
@@ -19,9 +20,7 @@
 #include "wait_task.h"
 
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTimer>
 #include <optional>
 #include <QTemporaryDir>
@@ -58,20 +57,6 @@ LabelPrinterSettings settingsFor(const QString &modelName, int labelIndex, const
     settings.orientation = LabelOrientation::PORTRAIT;
     settings.autoCut = autoCut;
     return settings;
-}
-
-QHash<QString, Snmp::Value> printerState(const QByteArray &errorBits, const QByteArray &media, const QByteArray &model = "Brother QL-820NWB")
-{
-    return {
-        {PrinterSnmpStatus::hrPrinterDetectedErrorStateOid, LoopbackSnmpAgent::text(errorBits)},
-        {PrinterSnmpStatus::hrDeviceStatusOid, LoopbackSnmpAgent::integer(2)},
-        {PrinterSnmpStatus::hrPrinterStatusOid, LoopbackSnmpAgent::integer(3)},
-        {PrinterSnmpStatus::sysDescrOid, LoopbackSnmpAgent::text("Brother NC-18002w, Firmware Ver.1.03  (16.01.01)")},
-        {PrinterSnmpStatus::hrDeviceDescrOid, LoopbackSnmpAgent::text(model)},
-        {PrinterSnmpStatus::sysNameOid, LoopbackSnmpAgent::text("BRW0080927AFBCE")},
-        {PrinterSnmpStatus::sysLocationOid, LoopbackSnmpAgent::text("Einlass Nord")},
-        {PrinterSnmpStatus::prtInputMediaNameOid, LoopbackSnmpAgent::text(media)},
-    };
 }
 
 NetworkLabelPrinterOptions optionsFor(const LoopbackSnmpAgent &agent, std::chrono::milliseconds snmpTimeout = 5s)
@@ -155,7 +140,7 @@ private Q_SLOTS:
         QFETCH(int, lengthMm);
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), loaded);
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), loaded);
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QByteArray pdf = pdfPage(page, [page](QPainter &painter) { drawCodeAndText(painter, page); });
         const QString path = writeFile(_dir, pdf);
@@ -206,7 +191,7 @@ private Q_SLOTS:
     {
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QSizeF page(72, 36);
         const QString path = writeFile(_dir, pdfWithPages(page, {[](QPainter &) {},
@@ -257,7 +242,7 @@ private Q_SLOTS:
         LoopbackLabelPrinter printer(behaviour < 0 ? LoopbackLabelPrinter::Behaviour::Receive : LoopbackLabelPrinter::Behaviour(behaviour), 1000);
         const QString address = behaviour < 0 ? QStringLiteral("127.0.0.1:%1").arg(LoopbackLabelPrinter::refusingPort()) : printer.address();
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QSizeF size(167, 120);
         const QString path = writeFile(_dir, garbage ? QByteArray("%PDF-1.7\n\x01\x02 nothing here") : pdfPage(size, [size](QPainter &painter) {
@@ -302,7 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(errorBits, loaded);
+        agent.values = LoopbackSnmpAgent::printerState(errorBits, loaded);
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QString path = writeFile(_dir, pdfPage(QSizeF(72, 36), [](QPainter &painter) { painter.fillRect(QRectF(0, 0, 36, 36), Qt::black); }));
 
@@ -349,7 +334,7 @@ private Q_SLOTS:
         CollectingSink log;
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         agent.silent = !snmpAnswers;
         NetworkLabelPrinterDriver driver({}, optionsFor(agent, snmpAnswers ? 5000ms : 300ms));
         const QString address = listening ? printer.address() : QStringLiteral("127.0.0.1:%1").arg(LoopbackLabelPrinter::refusingPort());
@@ -392,7 +377,7 @@ private Q_SLOTS:
         QFETCH(QString, nodeName);
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm", deviceDescription);
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm", deviceDescription);
         if (deviceDescription.isEmpty())
             agent.values.remove(PrinterSnmpStatus::hrDeviceDescrOid);
         agent.silent = !snmpAnswers;
@@ -631,7 +616,7 @@ private Q_SLOTS:
         env.startLogging();
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(errorBits, "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(errorBits, "62mm");
         agent.silent = !listening;
         Locator::instance().replaceWith<LabelPrinterDriver>(
             std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, optionsFor(agent, listening ? 5000ms : 300ms)));
@@ -673,7 +658,7 @@ private Q_SLOTS:
         CollectingSink log;
         LoopbackLabelPrinter printer{LoopbackLabelPrinter::Behaviour(behaviour)};
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterOptions options = optionsFor(agent);
         options.writeTimeout = 5s;
         NetworkLabelPrinterDriver driver({}, options);
@@ -696,25 +681,14 @@ private Q_SLOTS:
     {
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         NetworkLabelPrinterDriver driver({}, optionsFor(agent));
         const QSizeF size(167, 120);
         const QString path = writeFile(_dir, pdfPage(size, [size](QPainter &painter) { drawCodeAndText(painter, size); }));
         std::unique_ptr<LabelPrinterHandle> handle = driver.newPrinter();
         waitTask(handle->setPrinterInfo(settingsFor("QL_820NWB", 14, printer.address())));
 
-        QThreadPool &pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(1);
-        QSemaphore busy;
-        pool.start([&busy] { busy.acquire(); });
-        bool released = false;
-        const auto freePool = qScopeGuard([&] {
-            if (!released)
-                busy.release();
-            pool.waitForDone();
-            pool.setMaxThreadCount(threads);
-        });
+        BusyWorkerPool pool;
         std::optional<LabelPrintStatus> status;
         auto print = [&]() -> QCoro::Task<> { status = co_await handle->printPdfFile(path, 1); };
         QCoro::Task<> printing = print();
@@ -726,8 +700,7 @@ private Q_SLOTS:
         QVERIFY(!status);
         QCOMPARE(printer.connections, 0);
 
-        busy.release();
-        released = true;
+        pool.release();
         QTRY_VERIFY(status.has_value());
         QCOMPARE(status->errorCode, LabelPrintStatus::noError);
         QTRY_COMPARE(printer.jobs.size(), 1);
@@ -752,7 +725,7 @@ private Q_SLOTS:
         env.startLogging();
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         agent.silent = !snmpAnswers;
         Locator::instance().replaceWith<LabelPrinterDriver>(
             std::make_unique<NetworkLabelPrinterDriver>(configuredLabelPrinterAddresses, optionsFor(agent, 300ms)));

@@ -1,3 +1,4 @@
+#include "busy_worker_pool.h"
 #include "di/locator.h"
 #include "fake_http_client.h"
 #include "fake_print_system.h"
@@ -150,6 +151,36 @@ private Q_SLOTS:
         }
     }
 
+    // Handing a document to the print service waits for its answers; that happens on a worker:
+    // while the workers are busy the call comes back with the hand-over still waiting (the
+    // interface thread goes on), and the document arrives whole once they are free.
+    void handOverLeavesTheCallersThread_data()
+    {
+        QTest::addColumn<bool>("dialogue");
+        QTest::newRow("without a dialogue") << false;
+        QTest::newRow("after the print dialogue") << true;
+    }
+    void handOverLeavesTheCallersThread()
+    {
+        QFETCH(bool, dialogue);
+        startStation(PrintMode::silent);
+        const QByteArray pdf = makePdf(2);
+        Printer queue;
+        queue.url = QStringLiteral("q");
+        queue.name = QStringLiteral("Empfang");
+        const int before = _cups.received().size();
+        BusyWorkerPool pool;
+
+        QCoro::Task<bool> handOver = dialogue ? _system->printWithDialog(pdf, QStringLiteral("Document"), QPageSize(QPageSize::A4))
+                                              : _system->printDirect(queue, pdf, QStringLiteral("Document"), DirectPrintFormat());
+
+        QVERIFY(!handOver.isReady());
+        pool.release();
+        QVERIFY(waitTask(std::move(handOver)));
+        QVERIFY2(_cups.waitForDocuments(before + 1), qPrintable(_cups.errorLog()));
+        QCOMPARE(_cups.received().last(), pdf);
+    }
+
     // A queue removed after it was chosen, or renamed: refused before anything is sent.
     void chosenQueueNoLongerThere_data()
     {
@@ -197,10 +228,12 @@ private Q_SLOTS:
         ScannerSettings settings;
         waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
         waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        // The dialogue's print runs beside the request and hands over on a worker: its failure
+        // comes a little later.
+        QTRY_VERIFY2(logText().contains(QStringLiteral("[ERROR]: [PrintService]: printPdfBytes(): Error while sending normal print: PrintException: ")),
+                     qPrintable(logText()));
+        QVERIFY(logText().contains(QStringLiteral("[ERROR]: [SnackbarService]: Fehler beim Drucken!")));
         QCOMPARE(spy.count(), 1);
-        const QString log = logText();
-        QVERIFY2(log.contains(QStringLiteral("[ERROR]: [PrintService]: printPdfBytes(): Error while sending normal print: PrintException: ")), qPrintable(log));
-        QVERIFY(log.contains(QStringLiteral("[ERROR]: [SnackbarService]: Fehler beim Drucken!")));
         QVERIFY(!getIt<PrintService>().isPrinting());
     }
 };

@@ -1,3 +1,4 @@
+#include "busy_worker_pool.h"
 #include "config/my_config.h"
 #include "di/locator.h"
 #include "fake_http_client.h"
@@ -278,7 +279,13 @@ private Q_SLOTS:
         env.setupLocator();
         const QString path = env.path() + QStringLiteral("/doc.pdf");
         QVERIFY(writeBytes(path, pdf));
-        QCOMPARE(waitTask(getIt<PdfService>().getPdfPageCount(path)), count);
+        // Read on a worker (the PDF library's one lock may be held by a label being rendered):
+        // while the workers are busy, the count waits.
+        BusyWorkerPool pool;
+        QCoro::Task<int> counting = getIt<PdfService>().getPdfPageCount(path);
+        QVERIFY(!counting.isReady());
+        pool.release();
+        QCOMPARE(waitTask(std::move(counting)), count);
     }
 
     void pdfPageCountOfWhatIsNoPdf_data()
