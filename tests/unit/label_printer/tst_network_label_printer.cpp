@@ -451,7 +451,7 @@ private Q_SLOTS:
         QFETCH(QStringList, announced);
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         auto browser = std::make_unique<ScriptedDnsSdBrowser>();
         for (DnsSdService &service : services)
             if (service.port == 0)
@@ -484,7 +484,7 @@ private Q_SLOTS:
         CollectingSink log;
         LoopbackLabelPrinter printer;
         LoopbackSnmpAgent agent;
-        agent.values = printerState(QByteArray::fromHex("0000"), "62mm");
+        agent.values = LoopbackSnmpAgent::printerState(QByteArray::fromHex("0000"), "62mm");
         auto browser = std::make_unique<ScriptedDnsSdBrowser>();
         browser->failure = QStringLiteral("no system bus (not connected)");
         const QString address = printer.address();
