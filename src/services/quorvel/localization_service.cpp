@@ -64,7 +64,7 @@ QString LocalizationService::translate(const QString &key) const
         return QString::fromStdString(value->get<std::string>());
     if (!_reportedMissing.contains(key)) {
         _reportedMissing.insert(key);
-        log(QStringLiteral("translate(): Warning: key not found: ") + key);
+        log(QStringLiteral("translate(): Warning: key not found: ") + logValue(key));
     }
     return key;
 }
@@ -137,7 +137,7 @@ QCoro::Task<QString> LocalizationService::getTranslationFromBackend(QString lang
 
 QCoro::Task<QString> LocalizationService::getTranslationFromCache(QString languageCode)
 {
-    log(QStringLiteral("getTranslationFromCache(): ") + languageCode);
+    log(QStringLiteral("getTranslationFromCache(): ") + logValue(languageCode));
     if (languageCode.isEmpty())
         co_return QStringLiteral("{}");
     const QString text = _store.getString(translationKeyPrefix + languageCode).value_or(QString());
@@ -180,7 +180,7 @@ QCoro::Task<std::optional<QDateTime>> LocalizationService::getTranslationLastMod
 
 QCoro::Task<std::optional<QDateTime>> LocalizationService::getTranslationDateFromCache(QString languageCode)
 {
-    log(QStringLiteral("getTranslationDateFromCache(): ") + languageCode);
+    log(QStringLiteral("getTranslationDateFromCache(): ") + logValue(languageCode));
     if (languageCode.isEmpty())
         co_return std::nullopt;
     const QString text = _store.getString(lastModifiedKeyPrefix + languageCode).value_or(QString());
@@ -191,7 +191,7 @@ QCoro::Task<std::optional<QDateTime>> LocalizationService::getTranslationDateFro
 
 QCoro::Task<void> LocalizationService::saveTranslationToCache(QString languageCode, QString text)
 {
-    log(QStringLiteral("saveTranslationToCache(): ") + languageCode);
+    log(QStringLiteral("saveTranslationToCache(): ") + logValue(languageCode));
     if (!languageCode.isEmpty())
         _store.setString(translationKeyPrefix + languageCode, text);
     co_return;
@@ -199,7 +199,7 @@ QCoro::Task<void> LocalizationService::saveTranslationToCache(QString languageCo
 
 QCoro::Task<void> LocalizationService::saveTranslationDateToCache(QString languageCode, QDateTime date)
 {
-    log(QStringLiteral("saveTranslationDateToCache(): ") + languageCode);
+    log(QStringLiteral("saveTranslationDateToCache(): ") + logValue(languageCode));
     if (!languageCode.isEmpty())
         _store.setString(lastModifiedKeyPrefix + languageCode, cacheDateText(date));
     co_return;
@@ -266,7 +266,7 @@ QList<AppLocale> LocalizationService::supportedLocales()
 
 bool LocalizationService::isLocaleSupported(const AppLocale &locale) const
 {
-    log(QStringLiteral("isLocaleSupported(): ") + locale.countryCode);
+    log(QStringLiteral("isLocaleSupported(): ") + logValue(locale.countryCode));
     return supportedLocales().contains(locale);
 }
 

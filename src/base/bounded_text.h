@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Texts from outside (names, notes, error texts) can be megabytes long. What the station logs and
+// shows of them is cut; what it keeps and sends back to the server is not.
+
+// The length of the longest start of `text` with at most maxUnits UTF-16 units that keeps a
+// surrogate pair whole.
+qsizetype wholeCharactersIn(QStringView text, qsizetype maxUnits);
+
+// A text from outside as a screen shows it: whole up to maxShownChars, else cut with "…". Longer
+// than any line or short note a screen has room for; laying out a longer text stalls the
+// interface, and all but its start would be elided anyway.
+inline constexpr qsizetype maxShownChars = 500;
+QString screenText(const QString &text, qsizetype maxChars = maxShownChars);
