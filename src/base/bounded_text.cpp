@@ -12,7 +12,16 @@ qsizetype wholeCharactersIn(QStringView text, qsizetype maxUnits)
 
 QString screenText(const QString &text, qsizetype maxChars)
 {
-    if (text.size() <= maxChars)
+    const QStringView start = QStringView(text).left(wholeCharactersIn(text, maxChars));
+    qsizetype end = start.size();
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < start.size(); ++i) {
+        if (start[i] == QLatin1Char('\n') && ++lines > maxShownLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end == text.size())
         return text;
-    return text.left(wholeCharactersIn(text, maxChars)) + QStringLiteral("…");
+    return start.left(end).toString() + QStringLiteral("…");
 }

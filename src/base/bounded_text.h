@@ -10,8 +10,10 @@
 // surrogate pair whole.
 qsizetype wholeCharactersIn(QStringView text, qsizetype maxUnits);
 
-// A text from outside as a screen shows it: whole up to maxShownChars, else cut with "…". Longer
-// than any line or short note a screen has room for; laying out a longer text stalls the
-// interface, and all but its start would be elided anyway.
-inline constexpr qsizetype maxShownChars = 500;
+// A text from outside as a screen shows it: whole up to maxShownChars characters and
+// maxShownLines lines, else its start and "…". More than any line or message on a screen has
+// room for; laying out a longer text stalls the interface, and all but its start would be
+// elided or pushed off the panel anyway.
+inline constexpr qsizetype maxShownChars = 300;
+inline constexpr qsizetype maxShownLines = 4;
 QString screenText(const QString &text, qsizetype maxChars = maxShownChars);

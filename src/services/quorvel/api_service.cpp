@@ -82,7 +82,7 @@ QCoro::Task<HttpResponse> ApiService::sendAuthorisedTo(QString operation, QStrin
     const AuthToken token = co_await _tokens->getAuthToken();
     // The body carries scanned codes and ids from earlier answers.
     if (request.bodyLine)
-        log(operation + QStringLiteral("(): Body: ") + logValue(*request.bodyLine, maxLoggedBodyBytes));
+        log(operation + QStringLiteral("(): Body: ") + logValue(*request.bodyLine, maxLoggedRequestChars));
     HttpHeaders headers = bearerHeaders(token.accessToken, request.contentType);
     HttpRequest sent = request.text ? HttpRequest::withText(request.method, std::move(url), std::move(headers), *request.text)
                                     : HttpRequest{request.method, std::move(url), std::move(headers), std::nullopt};

@@ -62,9 +62,11 @@ QString LocalizationService::translate(const QString &key) const
 {
     if (const Json *value = lookup(_table, key.toStdString()))
         return QString::fromStdString(value->get<std::string>());
-    if (!_reportedMissing.contains(key)) {
-        _reportedMissing.insert(key);
-        log(QStringLiteral("translate(): Warning: key not found: ") + logValue(key));
+    // Server messages come here as keys too: only their bounded log form is remembered.
+    const QString shown = logValue(key);
+    if (!_reportedMissing.contains(shown)) {
+        _reportedMissing.insert(shown);
+        log(QStringLiteral("translate(): Warning: key not found: ") + shown);
     }
     return key;
 }

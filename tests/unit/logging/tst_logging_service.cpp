@@ -322,8 +322,8 @@ private Q_SLOTS:
         QCOMPARE(logValue(value, limit), expected);
     }
 
-    // What the screens show of an outside text: whole up to the limit, else its start and "…",
-    // never half a surrogate pair.
+    // What the screens show of an outside text: whole up to the limit of characters and lines,
+    // else its start and "…", never half a surrogate pair.
     void textsAreCutForTheScreen_data()
     {
         QTest::addColumn<QString>("text");
@@ -336,6 +336,8 @@ private Q_SLOTS:
         QTest::newRow("200,000 characters, default limit") << QString(200000, QLatin1Char('x')) << int(maxShownChars)
                                                            << QString(maxShownChars, QLatin1Char('x')) + QStringLiteral("…");
         QTest::newRow("a surrogate pair at the limit") << QStringLiteral("abcdefg") + smile + QStringLiteral("z") << 8 << QStringLiteral("abcdefg…");
+        QTest::newRow("four lines whole") << QStringLiteral("a\nb\nc\nd") << 16 << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("a fifth line left out") << QStringLiteral("a\nb\nc\nd\ne") << 16 << QStringLiteral("a\nb\nc\nd…");
         QTest::newRow("a surrogate pair just inside") << QStringLiteral("abcdef") + smile + QStringLiteral("z") << 8
                                                       << QStringLiteral("abcdef") + smile + QStringLiteral("…");
     }
@@ -360,7 +362,7 @@ private Q_SLOTS:
         guest.internalNote = QString(1 << 20, QLatin1Char('o'));
         const QString formatted = guest.toFormattedString();
         QCOMPARE(formatted.count(QLatin1Char('\n')), 7);
-        QVERIFY(formatted.size() < 4 * maxLoggedValueChars);
+        QVERIFY2(formatted.size() < 1024, qPrintable(formatted));
         QVERIFY(formatted.contains(QStringLiteral("\nemail: a\\nforged: line\n")));
         QVERIFY(formatted.contains(QStringLiteral("\nnote: ") + QString(maxLoggedValueChars, QLatin1Char('o')) + QStringLiteral("… (")));
 
