@@ -25,3 +25,15 @@ QString screenText(const QString &text, qsizetype maxChars)
         return text;
     return start.left(end).toString() + QStringLiteral("…");
 }
+
+QString screenLine(const QString &text, qsizetype maxChars)
+{
+    const qsizetype kept = wholeCharactersIn(text, maxChars);
+    QString line = text.left(kept);
+    for (QChar &c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    return kept < text.size() ? line + QStringLiteral("…") : line;
+}

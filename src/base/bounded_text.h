@@ -17,3 +17,6 @@ qsizetype wholeCharactersIn(QStringView text, qsizetype maxUnits);
 inline constexpr qsizetype maxShownChars = 300;
 inline constexpr qsizetype maxShownLines = 4;
 QString screenText(const QString &text, qsizetype maxChars = maxShownChars);
+// The same for a one-line place (a name, a note's line, a seat): line breaks and other control
+// characters become blanks, so the line shows the text's start, not just its first line.
+QString screenLine(const QString &text, qsizetype maxChars = maxShownChars);

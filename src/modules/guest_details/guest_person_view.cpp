@@ -43,12 +43,12 @@ GuestPersonView GuestPersonView::build(const GuestListElement &person, int index
     const QColor ticketDefault = context.palette.accentColor;
     GuestPersonView view;
     view.index = index;
-    view.name = screenText(displayName(person, index));
+    view.name = screenLine(displayName(person, index));
     view.selected = person.selected;
     view.presenceCount = person.presenceCount;
 
-    const QString company = screenText(person.company);
-    const QString position = screenText(person.position);
+    const QString company = screenLine(person.company);
+    const QString position = screenLine(person.position);
     if (!company.isEmpty() && !position.isEmpty())
         view.companyLine = company + QStringLiteral(", ") + position;
     else

@@ -75,7 +75,7 @@ GuestSearchRow GuestSearchRow::build(const Guest &guest, int position, const Con
 {
     GuestSearchRow row;
     row.visitorId = guest.id.value_or(QString());
-    row.title = screenText(displayName(guest, context.texts.guestWithoutName));
+    row.title = screenLine(displayName(guest, context.texts.guestWithoutName));
     row.status = screenText(guest.status.value_or(context.texts.noStatus));
     row.counts = QStringLiteral("/ ") + context.texts.visitorCount + QStringLiteral(": ") + countText(guest.visitorCount) + QStringLiteral(" / ")
                  + context.texts.checkInCount + QStringLiteral(": ") + countText(guest.checkinCount);

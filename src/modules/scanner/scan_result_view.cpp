@@ -32,7 +32,7 @@ QString guestNameOf(const ScanResult &result)
         QStringList selected;
         for (const GuestListElement &person : *result.guestList)
             if (person.selected)
-                selected.append(screenText(person.name));
+                selected.append(screenLine(person.name));
         if (!selected.isEmpty())
             return selected.join(QStringLiteral(", "));
     }
@@ -106,7 +106,7 @@ QList<TicketTagView> ScanResultView::tagsOf(const QList<Ticket> &tickets, const 
 TicketTagView ScanResultView::tagOf(const Ticket &ticket, const QColor &defaultColor)
 {
     TicketTagView tag;
-    tag.label = hasText(ticket.displayName) ? screenText(*ticket.displayName) : untitledTicket;
+    tag.label = hasText(ticket.displayName) ? screenLine(*ticket.displayName) : untitledTicket;
     tag.color = ticket.color && ticket.color->isValid() ? *ticket.color : defaultColor;
     return tag;
 }
@@ -128,7 +128,7 @@ ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, co
 
     view.present = true;
     view.ticketScan = result->isTicketScan;
-    view.guestName = screenText(guestNameOf(*result));
+    view.guestName = screenLine(guestNameOf(*result));
     view.failureMessage = screenText(result->error);
     view.guestKnown = result->guestInfo.has_value();
     view.printOffered = !result->labelPath.isEmpty();
@@ -144,9 +144,9 @@ ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, co
     if (result->guestInfo) {
         const GuestInfo &guest = *result->guestInfo;
         view.vip = guest.vip.value_or(false);
-        view.subtitle = screenText(subtitleOf(guest));
-        view.internalNote = screenText(guest.internalNote.value_or(QString()));
-        view.eventNote = screenText(guest.eventInternalNote.value_or(QString()));
+        view.subtitle = screenLine(subtitleOf(guest));
+        view.internalNote = screenLine(guest.internalNote.value_or(QString()));
+        view.eventNote = screenLine(guest.eventInternalNote.value_or(QString()));
         if (guest.ticket)
             seat = guest.ticket->chair;
         tickets = guest.allTickets();
@@ -154,9 +154,9 @@ ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, co
     const std::optional<QString> total = seat ? seat->total : std::nullopt;
     const std::optional<QString> infoText = seat ? seat->infoText : std::nullopt;
     view.seatShown = total.has_value() || infoText.has_value();
-    view.seatTotal = screenText(total.value_or(QString()));
+    view.seatTotal = screenLine(total.value_or(QString()));
     view.seatTotalShown = total.has_value();
-    view.seatInfoText = screenText(infoText.value_or(QString()));
+    view.seatInfoText = screenLine(infoText.value_or(QString()));
     view.seatInfoShown = infoText.has_value();
     view.seatLine = total ? view.seatTotal : translate(QStringLiteral("NO_SEAT"));
     view.tags = tagsOf(tickets, context.palette.successColor);

@@ -349,6 +349,22 @@ private Q_SLOTS:
         QCOMPARE(screenText(text, limit), expected);
     }
 
+    // A one-line place shows the start of the text on its line, whatever breaks it holds.
+    void linesAreCutForTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << QStringLiteral("Lena Vogt") << QStringLiteral("Lena Vogt");
+        QTest::newRow("line breaks and tab as blanks") << QStringLiteral("Lena\nVogt\t\u2028x") << QStringLiteral("Lena Vogt  x");
+        QTest::newRow("long") << QStringLiteral("a\nb\nc\nd\ne\nfghijklmnop") << QStringLiteral("a b c d e fghijk…");
+    }
+    void linesAreCutForTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(screenLine(text, 16), expected);
+    }
+
     // The record's log text keeps its lines, each value bounded; a line that is still too long
     // is cut in the logging service itself, whoever wrote it.
     void recordTextsAndLinesAreBounded()
