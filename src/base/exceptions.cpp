@@ -1,5 +1,7 @@
 #include "exceptions.h"
 
+#include "log_text.h"
+
 QuorvelError::QuorvelError(QString message)
     : _message(std::move(message))
 {
@@ -14,7 +16,8 @@ const char *QuorvelError::what() const noexcept
 
 QString exceptionText(const std::exception &e)
 {
+    // Messages are often built from answers: bounded like every outside value in a log line.
     if (auto *own = dynamic_cast<const QuorvelError *>(&e))
-        return own->text();
-    return QString::fromUtf8(e.what());
+        return logValue(own->text());
+    return logValue(QString::fromUtf8(e.what()));
 }

@@ -62,5 +62,5 @@ public:
     QString text() const override { return QStringLiteral("TypeError: ") + message(); }
 };
 
-// The text of any exception for "(): Ex: " lines.
+// The text of any exception for "(): Ex: " lines, bounded as logValue bounds it.
 QString exceptionText(const std::exception &e);

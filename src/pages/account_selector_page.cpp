@@ -105,7 +105,7 @@ void AccountSelectorPageState::selectAccount(int index)
     if (index < 0 || index >= _accounts.size())
         return;
     const Account account = _accounts[index];
-    log(QStringLiteral("selectAccount(): ") + account.id);
+    log(QStringLiteral("selectAccount(): ") + logValue(account.id));
     if (!account.id.isEmpty()) {
         log(QStringLiteral("generateRoute(): AccountId is not empty"));
         _agency.setAccountId(account.id);

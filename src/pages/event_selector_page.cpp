@@ -153,7 +153,7 @@ QCoro::Task<void> EventSelectorPageState::loadEvents()
 
 void EventSelectorPageState::submit(const QString &text)
 {
-    log(QStringLiteral("onSubmit(): ") + text);
+    log(QStringLiteral("onSubmit(): ") + logValue(text));
     setFieldText(text);
     _filter = text;
     Q_EMIT rowsChanged();

@@ -1,5 +1,6 @@
 #include "guest_details_page.h"
 
+#include "base/bounded_text.h"
 #include "base/exceptions.h"
 #include "di/locator.h"
 #include "platform/url_opener.h"
@@ -80,12 +81,12 @@ bool GuestDetailsPageState::vip() const
 
 QString GuestDetailsPageState::internalNote() const
 {
-    return _guestInfo ? _guestInfo->internalNote.value_or(QString()) : QString();
+    return _guestInfo ? screenText(_guestInfo->internalNote.value_or(QString())) : QString();
 }
 
 QString GuestDetailsPageState::eventInternalNote() const
 {
-    return _guestInfo ? _guestInfo->eventInternalNote.value_or(QString()) : QString();
+    return _guestInfo ? screenText(_guestInfo->eventInternalNote.value_or(QString())) : QString();
 }
 
 QList<int> GuestDetailsPageState::group(int which) const
@@ -316,7 +317,7 @@ void GuestDetailsPageState::onAgreementsCanceled()
 
 QCoro::Task<void> GuestDetailsPageState::onSuccess(QString labelPath)
 {
-    log(QStringLiteral("onSuccess(): ") + labelPath);
+    log(QStringLiteral("onSuccess(): ") + logValue(labelPath));
     _router.setDetailActionExecuted(true);
     _feedback.playSuccess();
     startDetached(QStringLiteral("autoPrint"), _labels->autoPrint(labelPath));
@@ -327,7 +328,7 @@ QCoro::Task<void> GuestDetailsPageState::onSuccess(QString labelPath)
 
 QCoro::Task<void> GuestDetailsPageState::onFailure(QString text)
 {
-    log(QStringLiteral("onFailure(): ") + text);
+    log(QStringLiteral("onFailure(): ") + logValue(text));
     _feedback.playError();
     startDetached(QStringLiteral("loadGuestList"), loadGuestList());
     _snackbar.showSnackBar(text, true);
@@ -340,7 +341,7 @@ QCoro::Task<void> GuestDetailsPageState::printDocument(QString operation, QCoro:
     const QString url = co_await std::move(address);
     if (!self)
         co_return;
-    log(operation + QStringLiteral("(): printing path: ") + url);
+    log(operation + QStringLiteral("(): printing path: ") + logValue(url));
     startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, true));
 }
 
@@ -389,7 +390,7 @@ QCoro::Task<void> GuestDetailsPageState::onShowMorePressed()
         co_return;
     const QUrl url(domain + QStringLiteral("checkin/") + QString::fromLatin1(QUrl::toPercentEncoding(_visitorId)));
     if (!_urls.openUrl(url))
-        logError(QStringLiteral("onShowMorePressed(): the system did not open ") + url.toString());
+        logError(QStringLiteral("onShowMorePressed(): the system did not open ") + logValue(url.toString()));
 }
 
 void GuestDetailsPageState::checkInPressed()

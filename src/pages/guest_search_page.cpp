@@ -112,21 +112,21 @@ QCoro::Task<void> GuestSearchPageState::loadGuests()
         guests.clear();
     }
     if (!self) {
-        sinkLog(LogLevel::Info, tag, QStringLiteral("loadGuests(): the page was closed, dropping the result for: ") + text);
+        sinkLog(LogLevel::Info, tag, QStringLiteral("loadGuests(): the page was closed, dropping the result for: ") + logValue(text));
         co_return;
     }
     if (generation != _generation) {
-        log(QStringLiteral("loadGuests(): a newer search is under way, dropping the result for: ") + text);
+        log(QStringLiteral("loadGuests(): a newer search is under way, dropping the result for: ") + logValue(text));
         co_return;
     }
     GuestSearchRow::sortBySortText(guests, translate(QStringLiteral("SCANNER.GUEST_WITHOUT_NAME")));
     setGuests(std::move(guests));
-    log(QStringLiteral("loadGuests(): Search: ") + text);
+    log(QStringLiteral("loadGuests(): Search: ") + logValue(text));
 }
 
 void GuestSearchPageState::submit(const QString &text)
 {
-    log(QStringLiteral("onSubmit(): ") + text);
+    log(QStringLiteral("onSubmit(): ") + logValue(text));
     _search.setSearchText(text);
 }
 
@@ -147,6 +147,6 @@ void GuestSearchPageState::openGuest(int position)
         log(QStringLiteral("openGuest(): the guest at %1 has no id").arg(position));
         return;
     }
-    log(QStringLiteral("openGuest(): ") + *id);
+    log(QStringLiteral("openGuest(): ") + logValue(*id));
     _navigation.navigateToNamedRoute(QStringLiteral("/details"), *id);
 }

@@ -122,7 +122,7 @@ QCoro::Task<void> LoginPageState::onLoginButtonPressed()
         if (self)
             self->_signingIn = false;
     });
-    log(QStringLiteral("onLoginButtonPressed(): email: ") + _email);
+    log(QStringLiteral("onLoginButtonPressed(): email: ") + logValue(_email));
     // The code sent is remembered: the answer is judged against what was sent, not against what
     // the field holds by the time it arrives.
     const QString tfaCode = _step == Step::Code ? _tfaCode : QString();
@@ -152,7 +152,7 @@ QCoro::Task<void> LoginPageState::onLoginButtonPressed()
         else
             snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.ERROR_MESSAGE")) + QLatin1Char(' ') + error, true);
     } catch (const NetworkException &e) {
-        LoggingService::report(QStringLiteral("LoginPage"), QStringLiteral("onLoginButtonPressed(): Error: ") + e.text());
+        LoggingService::report(QStringLiteral("LoginPage"), QStringLiteral("onLoginButtonPressed(): Error: ") + logValue(e.text()));
         snackbar.showSnackBar(l10n.translate(QStringLiteral("LOGIN.COULD_NOT_REACH_SERVER")), true);
     } catch (const std::exception &e) {
         LoggingService::report(QStringLiteral("LoginPage"), QStringLiteral("onLoginButtonPressed(): Error: ") + exceptionText(e));

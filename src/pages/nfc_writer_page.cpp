@@ -1,5 +1,6 @@
 #include "nfc_writer_page.h"
 
+#include "base/bounded_text.h"
 #include "base/exceptions.h"
 #include "base/owned_pause.h"
 #include "di/locator.h"
@@ -89,7 +90,7 @@ void NfcWriterPageState::onSessionFinished(NfcService::SessionId session, const 
         break;
     }
     // Bounded like every server text before it reaches the screen.
-    const QString name = _guest ? _guest->displayName().simplified().left(80) : QString();
+    const QString name = _guest ? screenText(_guest->displayName().simplified(), 80) : QString();
     log(QStringLiteral("writeToNFC(): session ended: ") + outcomeTextFor(outcome, QString()));
     setOutcome(shown, outcomeTextFor(outcome, name));
     setWriting(false);
@@ -178,7 +179,7 @@ void NfcWriterPageState::onCameraDetection(const CameraDetection &detection)
 
 QCoro::Task<void> NfcWriterPageState::onScanSubmitted(QString text)
 {
-    log(QStringLiteral("onScanSubmitted(): ") + text);
+    log(QStringLiteral("onScanSubmitted(): ") + logValue(text));
     setInputText(QString());
     Q_EMIT focusRequested();
     // A stray Enter on the empty field is no scan.
@@ -190,7 +191,7 @@ QCoro::Task<void> NfcWriterPageState::onScanSubmitted(QString text)
 QCoro::Task<void> NfcWriterPageState::onQRCodeDetected(QString text)
 {
     QPointer<NfcWriterPageState> self(this);
-    log(QStringLiteral("onQRCodeDetected(): ") + text);
+    log(QStringLiteral("onQRCodeDetected(): ") + logValue(text));
     GuestLookup &lookup = _lookup;
     std::optional<GuestInfo> found;
     try {
@@ -256,7 +257,7 @@ QCoro::Task<void> NfcWriterPageState::onWritePressed()
         co_return;
     }
     const QString visitorId = _guest->visitorId.value_or(QString());
-    log(QStringLiteral("writeToNFC(): guestId: ") + visitorId);
+    log(QStringLiteral("writeToNFC(): guestId: ") + logValue(visitorId));
     const quint64 epoch = _epoch;
     setOutcome(Outcome::None, QString());
     const QString cardText = NfcService::cardText(visitorId);

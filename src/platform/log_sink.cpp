@@ -25,7 +25,7 @@ void sinkLog(LogLevel level, const QString &tag, const QString &message)
         installed->write(level, tag, message);
         return;
     }
-    const QByteArray bytes = (QLatin1Char('[') + tag + QStringLiteral("]: ") + cleanAddress(message)).toUtf8() + '\n';
+    const QByteArray bytes = (QLatin1Char('[') + tag + QStringLiteral("]: ") + cleanAddress(boundedLogLine(message))).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }

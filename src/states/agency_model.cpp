@@ -13,6 +13,6 @@ AgencyModel::AgencyModel(QObject *parent)
 
 void AgencyModel::setAgencyName(const QString &value)
 {
-    log(QStringLiteral("agencyName(") + value + QLatin1Char(')'));
+    log(QStringLiteral("agencyName(") + logValue(value) + QLatin1Char(')'));
     setName(value);
 }

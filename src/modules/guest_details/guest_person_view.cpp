@@ -1,5 +1,6 @@
 #include "guest_person_view.h"
 
+#include "base/bounded_text.h"
 #include "modules/layout/variant_list.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ QString agentSuffix(const std::optional<CheckInOutAgent> &agent)
     // An entry that names nobody says only when.
     if (!agent || !agent->fullName || agent->fullName->isEmpty())
         return QString();
-    return QStringLiteral(" - ") + *agent->fullName;
+    return QStringLiteral(" - ") + screenText(*agent->fullName);
 }
 } // namespace
 
@@ -42,29 +43,31 @@ GuestPersonView GuestPersonView::build(const GuestListElement &person, int index
     const QColor ticketDefault = context.palette.accentColor;
     GuestPersonView view;
     view.index = index;
-    view.name = displayName(person, index);
+    view.name = screenLine(displayName(person, index));
     view.selected = person.selected;
     view.presenceCount = person.presenceCount;
 
-    if (!person.company.isEmpty() && !person.position.isEmpty())
-        view.companyLine = person.company + QStringLiteral(", ") + person.position;
+    const QString company = screenLine(person.company);
+    const QString position = screenLine(person.position);
+    if (!company.isEmpty() && !position.isEmpty())
+        view.companyLine = company + QStringLiteral(", ") + position;
     else
-        view.companyLine = person.company + person.position;
+        view.companyLine = company + position;
     view.tags = ScanResultView::tagsOf(person.tickets, ticketDefault);
     view.moreTickets = person.tickets.size() > ScanResultView::shortenedTicketRow;
 
-    if (!person.company.isEmpty() || !person.position.isEmpty())
-        view.sheetCompanyLine = orText(person.company, QStringLiteral("Keine Firma")) + QStringLiteral(", ")
-                                + orText(person.position, QStringLiteral("Keine Position"));
+    if (!company.isEmpty() || !position.isEmpty())
+        view.sheetCompanyLine = orText(company, QStringLiteral("Keine Firma")) + QStringLiteral(", ")
+                                + orText(position, QStringLiteral("Keine Position"));
     if (!person.isEscort)
-        view.email = person.email;
+        view.email = screenText(person.email);
     view.facts = (person.age.isEmpty() ? QStringLiteral("Kein Alter") : person.age + QStringLiteral(" Jahre")) + QStringLiteral(", ")
                  + orText(person.birthday, QStringLiteral("Kein Geburtsdatum")) + QStringLiteral(" // ")
-                 + orText(person.language, QStringLiteral("Keine Sprache"));
+                 + orText(screenText(person.language), QStringLiteral("Keine Sprache"));
     if (person.seat) {
         view.seatShown = true;
-        view.seatTotal = person.seat->total ? *person.seat->total : translate(QStringLiteral("NO_SEAT"));
-        view.seatInfo = person.seat->infoText.value_or(QString());
+        view.seatTotal = person.seat->total ? screenText(*person.seat->total) : translate(QStringLiteral("NO_SEAT"));
+        view.seatInfo = screenText(person.seat->infoText.value_or(QString()));
     }
     for (const Ticket &ticket : person.tickets)
         view.allTags.append(ScanResultView::tagOf(ticket, ticketDefault));

@@ -1,5 +1,7 @@
 #include "guest_search_row.h"
 
+#include "base/bounded_text.h"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -73,8 +75,8 @@ GuestSearchRow GuestSearchRow::build(const Guest &guest, int position, const Con
 {
     GuestSearchRow row;
     row.visitorId = guest.id.value_or(QString());
-    row.title = displayName(guest, context.texts.guestWithoutName);
-    row.status = guest.status.value_or(context.texts.noStatus);
+    row.title = screenLine(displayName(guest, context.texts.guestWithoutName));
+    row.status = screenText(guest.status.value_or(context.texts.noStatus));
     row.counts = QStringLiteral("/ ") + context.texts.visitorCount + QStringLiteral(": ") + countText(guest.visitorCount) + QStringLiteral(" / ")
                  + context.texts.checkInCount + QStringLiteral(": ") + countText(guest.checkinCount);
     row.vip = guest.vip.value_or(false);

@@ -28,6 +28,6 @@ QString SearchEventSelectorButtonState::label() const
 
 void SearchEventSelectorButtonState::pressed()
 {
-    log(QStringLiteral("pressed(): eventId: ") + _search.eventId());
+    log(QStringLiteral("pressed(): eventId: ") + logValue(_search.eventId()));
     _navigation.navigateToNamedRoute(QStringLiteral("/search-event-selector"), _search.eventId());
 }

@@ -1,5 +1,7 @@
 #include "kiosk_card_view.h"
 
+#include "base/bounded_text.h"
+
 #include <algorithm>
 
 KioskCardView::CheckinDecision KioskCardView::decideCheckin(const std::optional<ScanResult> &result, bool successShown)
@@ -59,8 +61,8 @@ KioskCardView KioskCardView::build(const std::optional<ScanResult> &result, cons
     if (result->guestInfo && result->guestInfo->ticket && result->guestInfo->ticket->chair) {
         const Seat &seat = *result->guestInfo->ticket->chair;
         view.seatShown = true;
-        view.seatTotal = seat.total ? *seat.total : translate(QStringLiteral("NO_SEAT"));
-        view.seatInfoText = seat.infoText.value_or(QString());
+        view.seatTotal = seat.total ? screenText(*seat.total) : translate(QStringLiteral("NO_SEAT"));
+        view.seatInfoText = screenText(seat.infoText.value_or(QString()));
     }
     return view;
 }

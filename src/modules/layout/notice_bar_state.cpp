@@ -1,5 +1,6 @@
 #include "notice_bar_state.h"
 
+#include "base/bounded_text.h"
 #include "config/style_config.h"
 #include "di/locator.h"
 
@@ -28,7 +29,8 @@ QColor NoticeBarState::colorFor(SnackbarService::Kind kind)
 
 void NoticeBarState::show(const QString &message, SnackbarService::Kind kind)
 {
-    _message = message;
+    // Notices may carry a server's error text.
+    _message = screenText(message);
     _kind = kind;
     _shown = true;
     _timer.start();

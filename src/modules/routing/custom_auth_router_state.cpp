@@ -106,7 +106,7 @@ RouteDecision CustomAuthRouterState::generateRoute(const QString &name, const QV
 {
     log(QStringLiteral("generateRoute()"));
     log(QStringLiteral("generateRoute(): route: ") + name);
-    log(QStringLiteral("generateRoute(): args: ") + argumentText(argument));
+    log(QStringLiteral("generateRoute(): args: ") + logValue(argumentText(argument)));
     log(QStringLiteral("generateRoute(): currentRoute: ") + _routerModel.currentRoute());
 
     // The locked kiosk is the only screen: a rebuilt router (a change of the desktop's
@@ -295,7 +295,7 @@ void CustomAuthRouterState::eventSelected(EventSelector selector, const QString 
 
 void CustomAuthRouterState::saveClientCardSettings(const QString &eventName)
 {
-    log(QStringLiteral("saveClientCardSettings(): event: ") + eventName);
+    log(QStringLiteral("saveClientCardSettings(): event: ") + logValue(eventName));
     ClientCardSettings settings{_clientCards.eventId(), _clientCards.eventName()};
     startDetached(QStringLiteral("saveClientCardSettings"), _clientCardSettings.setClientCardSettings(settings));
 }

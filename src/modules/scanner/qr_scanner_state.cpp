@@ -21,7 +21,7 @@ void QrScannerState::onQrCodeDetected(const CameraDetection &detection)
 {
     if (detection.isEmpty())
         return;
-    log(QStringLiteral("onQrCodeDetected(): displayValue: ") + detection.firstValue());
+    log(QStringLiteral("onQrCodeDetected(): displayValue: ") + logValue(detection.firstValue()));
     if (_sink)
         _sink->add(detection);
 }

@@ -148,7 +148,7 @@ void ScanFlowState::submitAgreements(const AgreementAnswers &answers)
 void ScanFlowState::onCameraDetection(const CameraDetection &detection)
 {
     const QString value = detection.firstValue();
-    log(QStringLiteral("onQRCodeDetected(): ") + value);
+    log(QStringLiteral("onQRCodeDetected(): ") + logValue(value));
     setInputText(value);
     startDetached(QStringLiteral("onScanSubmitted"), onScanSubmitted(value));
 }
@@ -156,7 +156,7 @@ void ScanFlowState::onCameraDetection(const CameraDetection &detection)
 QCoro::Task<void> ScanFlowState::onScanSubmitted(QString text)
 {
     QPointer<ScanFlowState> self(this);
-    log(QStringLiteral("onScanSubmitted(): ") + text);
+    log(QStringLiteral("onScanSubmitted(): ") + logValue(text));
     // Unattended, the field is emptied at once and keeps the keyboard, so the next guest's code
     // never lands behind this one's.
     if (unattended()) {
@@ -282,7 +282,7 @@ QCoro::Task<void> ScanFlowState::onAgreementsSubmitted(QList<AgreementResult> re
     log(QStringLiteral("onAgreementsSubmitted()"));
     // The signature is the guest's handwriting: its size is enough for the log.
     for (const AgreementResult &answer : results)
-        log(QStringLiteral("onAgreementsSubmitted(): ") + answer.id + QStringLiteral(", ") + agreementStatusName(answer.status)
+        log(QStringLiteral("onAgreementsSubmitted(): ") + logValue(answer.id) + QStringLiteral(", ") + agreementStatusName(answer.status)
             + QStringLiteral(", signature: ")
             + (answer.signature ? QString::number(answer.signature->size()) + QStringLiteral(" characters") : QStringLiteral("null")));
     const QString code = _agreementCode;

@@ -1,5 +1,6 @@
 #include "scan_result_view.h"
 
+#include "base/bounded_text.h"
 #include "modules/layout/variant_list.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ QString guestNameOf(const ScanResult &result)
         QStringList selected;
         for (const GuestListElement &person : *result.guestList)
             if (person.selected)
-                selected.append(person.name);
+                selected.append(screenLine(person.name));
         if (!selected.isEmpty())
             return selected.join(QStringLiteral(", "));
     }
@@ -105,7 +106,7 @@ QList<TicketTagView> ScanResultView::tagsOf(const QList<Ticket> &tickets, const 
 TicketTagView ScanResultView::tagOf(const Ticket &ticket, const QColor &defaultColor)
 {
     TicketTagView tag;
-    tag.label = hasText(ticket.displayName) ? *ticket.displayName : untitledTicket;
+    tag.label = hasText(ticket.displayName) ? screenLine(*ticket.displayName) : untitledTicket;
     tag.color = ticket.color && ticket.color->isValid() ? *ticket.color : defaultColor;
     return tag;
 }
@@ -127,8 +128,8 @@ ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, co
 
     view.present = true;
     view.ticketScan = result->isTicketScan;
-    view.guestName = guestNameOf(*result);
-    view.failureMessage = result->error;
+    view.guestName = screenLine(guestNameOf(*result));
+    view.failureMessage = screenText(result->error);
     view.guestKnown = result->guestInfo.has_value();
     view.printOffered = !result->labelPath.isEmpty();
     if (result->isTicketScan)
@@ -143,9 +144,9 @@ ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, co
     if (result->guestInfo) {
         const GuestInfo &guest = *result->guestInfo;
         view.vip = guest.vip.value_or(false);
-        view.subtitle = subtitleOf(guest);
-        view.internalNote = guest.internalNote.value_or(QString());
-        view.eventNote = guest.eventInternalNote.value_or(QString());
+        view.subtitle = screenLine(subtitleOf(guest));
+        view.internalNote = screenLine(guest.internalNote.value_or(QString()));
+        view.eventNote = screenLine(guest.eventInternalNote.value_or(QString()));
         if (guest.ticket)
             seat = guest.ticket->chair;
         tickets = guest.allTickets();
@@ -153,11 +154,11 @@ ScanResultView ScanResultView::build(const std::optional<ScanResult> &result, co
     const std::optional<QString> total = seat ? seat->total : std::nullopt;
     const std::optional<QString> infoText = seat ? seat->infoText : std::nullopt;
     view.seatShown = total.has_value() || infoText.has_value();
-    view.seatTotal = total.value_or(QString());
+    view.seatTotal = screenLine(total.value_or(QString()));
     view.seatTotalShown = total.has_value();
-    view.seatInfoText = infoText.value_or(QString());
+    view.seatInfoText = screenLine(infoText.value_or(QString()));
     view.seatInfoShown = infoText.has_value();
-    view.seatLine = total ? *total : translate(QStringLiteral("NO_SEAT"));
+    view.seatLine = total ? view.seatTotal : translate(QStringLiteral("NO_SEAT"));
     view.tags = tagsOf(tickets, context.palette.successColor);
     view.moreTickets = tickets.size() >= fullTicketRow;
 

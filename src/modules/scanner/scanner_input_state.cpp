@@ -88,7 +88,7 @@ void ScannerInputState::refuseTooLong()
 
 void ScannerInputState::onScanRouted(const QString &text)
 {
-    log(QStringLiteral("onScanRouted(): ") + text);
+    log(QStringLiteral("onScanRouted(): ") + logValue(text));
     if (!acceptsRoutedInput())
         return;
     setInputText(text);
@@ -97,7 +97,7 @@ void ScannerInputState::onScanRouted(const QString &text)
 
 void ScannerInputState::onBurstRouted(const QString &text)
 {
-    log(QStringLiteral("onBurstRouted(): ") + text);
+    log(QStringLiteral("onBurstRouted(): ") + logValue(text));
     if (!acceptsRoutedInput())
         return;
     setInputText(text);

@@ -1,4 +1,5 @@
 #include "scanner_overlay_signature_state.h"
+#include "base/bounded_text.h"
 
 #include <QScopedValueRollback>
 #include <algorithm>
@@ -44,12 +45,12 @@ void ScannerOverlaySignatureState::setPad(SignaturePad *pad)
 
 QString ScannerOverlaySignatureState::displayName() const
 {
-    return _current ? _current->displayName.value_or(QString()) : QString();
+    return _current ? screenText(_current->displayName.value_or(QString())) : QString();
 }
 
 QString ScannerOverlaySignatureState::description() const
 {
-    return _current ? _current->description.value_or(QString()) : QString();
+    return _current ? screenText(_current->description.value_or(QString())) : QString();
 }
 
 bool ScannerOverlaySignatureState::required() const

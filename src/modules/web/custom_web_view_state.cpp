@@ -56,7 +56,7 @@ void CustomWebViewState::setStatus(Status status)
 void CustomWebViewState::loadFinished(bool succeeded, const QString &reason)
 {
     if (!succeeded)
-        logError(QStringLiteral("loadFinished(): Error: ") + reason);
+        logError(QStringLiteral("loadFinished(): Error: ") + logValue(reason));
     if (_status == Status::Unavailable)
         return;
     _everLoaded = _everLoaded || succeeded;
@@ -97,12 +97,12 @@ bool CustomWebViewState::acceptNavigation(const QUrl &target, bool mainFrame)
     // Only the scheme and host: the rest of an address may carry a guest's data.
     const QString where = target.scheme() + QStringLiteral("://") + target.host();
     if (navigation == Navigation::Refuse) {
-        log(QStringLiteral("acceptNavigation(): refused: ") + where);
+        log(QStringLiteral("acceptNavigation(): refused: ") + logValue(where));
         return false;
     }
-    log(QStringLiteral("acceptNavigation(): to the browser: ") + where);
+    log(QStringLiteral("acceptNavigation(): to the browser: ") + logValue(where));
     if (!_urlOpener.openUrl(target))
-        logError(QStringLiteral("acceptNavigation(): Error: the browser did not take ") + where);
+        logError(QStringLiteral("acceptNavigation(): Error: the browser did not take ") + logValue(where));
     return false;
 }
 
@@ -134,9 +134,9 @@ bool CustomWebViewState::acceptCertificate(const QVariant &error)
     awaitTrustedRoots();
     const bool accepted = certificateAcceptable(QUrl(_address), url, type, overridable, webEngineCertificateChain(error), addedTrustedRoots());
     if (accepted)
-        log(QStringLiteral("acceptCertificate(): %1: the station's own CA vouches for it; accepted").arg(where));
+        log(QStringLiteral("acceptCertificate(): %1: the station's own CA vouches for it; accepted").arg(logValue(where)));
     else
-        logError(QStringLiteral("acceptCertificate(): Error: %1: certificate error %2; refused").arg(where).arg(type));
+        logError(QStringLiteral("acceptCertificate(): Error: %1: certificate error %2; refused").arg(logValue(where)).arg(type));
     return accepted;
 }
 

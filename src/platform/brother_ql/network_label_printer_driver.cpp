@@ -1,6 +1,7 @@
 #include "network_label_printer_driver.h"
 
 #include "base/exceptions.h"
+#include "base/log_text.h"
 #include "base/on_worker.h"
 #include "platform/brother_ql/printer_snmp_status.h"
 #include "platform/brother_ql/ql_error.h"
@@ -199,7 +200,7 @@ public:
             if (PrinterSnmpStatus::mediaContradicts(status.mediaName, media->widthMm)) {
                 _log.error(QStringLiteral("printPdfFile(): page %1 not sent: the printer holds \"%2\", the settings name %3 mm")
                                .arg(page)
-                               .arg(status.mediaName)
+                               .arg(logValue(status.mediaName))
                                .arg(media->widthMm));
                 co_return statusWith(QlError::wrongLabel);
             }
@@ -389,11 +390,11 @@ QCoro::Task<QList<NetLabelPrinter>> NetworkLabelPrinterDriver::netPrinters(QStri
             if (model.isEmpty()) {
                 const QString other = namedIn(known, identity);
                 if (!other.isEmpty()) {
-                    _log.info(QStringLiteral("netPrinters(): %1 is a %2, not one of %3").arg(address, other, modelNames.join(QStringLiteral(", "))));
+                    _log.info(QStringLiteral("netPrinters(): %1 is a %2, not one of %3").arg(address, logValue(other), modelNames.join(QStringLiteral(", "))));
                     continue;
                 }
                 _log.info(QStringLiteral("netPrinters(): %1 does not name its model (\"%2\"); taken as %3")
-                              .arg(address, identity.simplified(), assumed.isEmpty() ? QStringLiteral("unknown") : assumed));
+                              .arg(address, logValue(identity.simplified()), assumed.isEmpty() ? QStringLiteral("unknown") : assumed));
                 model = assumed;
             }
             found.append(NetLabelPrinter{model, QString(), address.trimmed(), QString(), status.name, status.location});

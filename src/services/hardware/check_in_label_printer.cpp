@@ -30,14 +30,14 @@ QCoro::Task<void> CheckInLabelPrinter::autoPrint(QString labelPath)
 QCoro::Task<void> CheckInLabelPrinter::printNameBadge(QString labelPath)
 {
     QPointer<CheckInLabelPrinter> self(this);
-    log(QStringLiteral("printNameBadge(): ") + labelPath);
+    log(QStringLiteral("printNameBadge(): ") + logValue(labelPath));
     if (labelPath.isEmpty())
         co_return;
     const QString domain = co_await _domains.getDomain();
     if (!self)
         co_return;
     const QString url = domain + labelPath;
-    log(QStringLiteral("printNameBadge(): printing path: ") + url);
+    log(QStringLiteral("printNameBadge(): printing path: ") + logValue(url));
     startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, _useAuth));
 }
 

@@ -34,7 +34,7 @@ bool PrintService::looksLikeDocument(const QByteArray &body)
 
 QCoro::Task<void> PrintService::printUsingAppSettings(QString url, bool useAuth)
 {
-    log(QStringLiteral("printUsingAppSettings(): url: ") + url + QStringLiteral(", useAuth: ") + boolText(useAuth));
+    log(QStringLiteral("printUsingAppSettings(): url: ") + logValue(url) + QStringLiteral(", useAuth: ") + boolText(useAuth));
     // Checked and set before the first wait, so two quick requests cannot both pass.
     if (_printing) {
         _snackbar.showSnackBar(QStringLiteral("Es läuft bereits ein Druckprozess"), true);

@@ -118,7 +118,7 @@ void LoggingService::write(LogLevel level, const QString &text)
     if (!_engine)
         return;
     try {
-        const LogEvent event{level, cleanAddress(text), nowUs()};
+        const LogEvent event{level, cleanAddress(boundedLogLine(text)), nowUs()};
         if (_engine->filter.shouldLog(event))
             _engine->printer.print(event);
     } catch (...) {

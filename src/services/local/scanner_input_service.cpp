@@ -11,7 +11,7 @@ ScannerInputService::ScannerInputService()
 
 std::optional<ExplicitGuest> ScannerInputService::extractExplicitGuest(const QString &qrData) const
 {
-    log(QStringLiteral("extractExplicitGuest(): input: ") + qrData);
+    log(QStringLiteral("extractExplicitGuest(): input: ") + logValue(qrData));
     if (qrData.contains(mainMarker))
         return ExplicitGuest{false, std::nullopt};
     const qsizetype escortAt = qrData.indexOf(escortMarker);

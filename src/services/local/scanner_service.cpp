@@ -55,26 +55,26 @@ bool ScannerService::stillOn(const QString &scannedOn, const QString &visitorId)
     if (now == scannedOn)
         return true;
     log(QStringLiteral("submitScan(): the screen changed from %1 to %2 while waiting; not opening the guest %3")
-            .arg(scannedOn, now, visitorId));
+            .arg(scannedOn, now, logValue(visitorId)));
     return false;
 }
 
 void ScannerService::navigateToGuestDetails(const QString &visitorId)
 {
-    log(QStringLiteral("navigateToGuestDetails(): ") + visitorId);
+    log(QStringLiteral("navigateToGuestDetails(): ") + logValue(visitorId));
     _navigation.navigateToNamedRoute(QStringLiteral("/details"), visitorId);
 }
 
 void ScannerService::navigateToGuestDetailsInWeb(const QString &visitorId)
 {
-    log(QStringLiteral("navigateToGuestDetailsInWeb(): ") + visitorId);
+    log(QStringLiteral("navigateToGuestDetailsInWeb(): ") + logValue(visitorId));
     _navigation.navigateToNamedRoute(QStringLiteral("/more"), visitorId);
 }
 
 QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString qrData, std::optional<QList<AgreementResult>> agreements,
                                                                   std::optional<ExplicitGuest> explicitGuest)
 {
-    log(QStringLiteral("submitScan(): ") + qrData);
+    log(QStringLiteral("submitScan(): ") + logValue(qrData));
     const QString scannedOn = _route.currentRoute();
     // What is known so far; a failure keeps it.
     ScanResult known;

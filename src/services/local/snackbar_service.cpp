@@ -18,7 +18,7 @@ void SnackbarService::showSnackBar(const QString &message, bool isError, bool is
     const QString tag = kind == Kind::Error ? QStringLiteral("ErrorPopUp:")
         : kind == Kind::Success             ? QStringLiteral("SuccessPopUp:")
                                             : QStringLiteral("NormalPupUp:");
-    log(QStringLiteral("showSnackBar(): ") + tag + QLatin1Char(' ') + message);
+    log(QStringLiteral("showSnackBar(): ") + tag + QLatin1Char(' ') + logValue(message));
     Q_EMIT snackBarRequested(message, kind);
 }
 

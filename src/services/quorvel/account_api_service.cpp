@@ -20,7 +20,7 @@ QCoro::Task<HttpResponse> AccountApiService::getAccounts()
 
 QCoro::Task<HttpResponse> AccountApiService::setAccount(QString accountId)
 {
-    log(QStringLiteral("setAccount(): ") + accountId);
+    log(QStringLiteral("setAccount(): ") + logValue(accountId));
     co_return co_await get(QStringLiteral("setAccount"), QStringLiteral("auth/select/") + pathSegment(accountId),
                            "application/x-www-form-urlencoded");
 }

@@ -60,7 +60,7 @@ QCoro::Task<std::optional<UserInfo>> AccountService::getCurrentAccount()
 
 QCoro::Task<void> AccountService::setAccount(QString accountId)
 {
-    log(QStringLiteral("setAccount(): ") + accountId);
+    log(QStringLiteral("setAccount(): ") + logValue(accountId));
     try {
         const HttpResponse response = co_await _api.setAccount(accountId);
         if (response.statusCode != 200)

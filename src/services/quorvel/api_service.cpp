@@ -49,7 +49,7 @@ QCoro::Task<QString> ApiService::partyDocumentAddress(QString before, QString vi
 
 QCoro::Task<HttpResponse> ApiService::send(QString operation, HttpRequest request) const
 {
-    log(operation + QStringLiteral("(): Req: ") + request.url);
+    log(operation + QStringLiteral("(): Req: ") + logValue(request.url, loggedHeadBytes));
     co_return co_await _http.send(std::move(request));
 }
 
@@ -80,8 +80,9 @@ QCoro::Task<HttpResponse> ApiService::sendAuthorisedTo(QString operation, QStrin
     if (!_tokens)
         throw std::logic_error("an authorised request from a service that does not send the sign-in");
     const AuthToken token = co_await _tokens->getAuthToken();
+    // The body carries scanned codes and ids from earlier answers.
     if (request.bodyLine)
-        log(operation + QStringLiteral("(): Body: ") + *request.bodyLine);
+        log(operation + QStringLiteral("(): Body: ") + logValue(*request.bodyLine, maxLoggedRequestChars));
     HttpHeaders headers = bearerHeaders(token.accessToken, request.contentType);
     HttpRequest sent = request.text ? HttpRequest::withText(request.method, std::move(url), std::move(headers), *request.text)
                                     : HttpRequest{request.method, std::move(url), std::move(headers), std::nullopt};

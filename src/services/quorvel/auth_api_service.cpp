@@ -22,7 +22,7 @@ QCoro::Task<HttpResponse> AuthApiService::sendTokenRequest(QString operation, QL
 
 QCoro::Task<HttpResponse> AuthApiService::sendManagerPwAuthRequest(QString username, QString password, QString tfaCode)
 {
-    log(QStringLiteral("sendManagerPwAuthRequest(): ") + username);
+    log(QStringLiteral("sendManagerPwAuthRequest(): ") + logValue(username));
     QList<std::pair<QString, QString>> fields{{QStringLiteral("username"), username},
                                               {QStringLiteral("password"), password},
                                               {QStringLiteral("scope"), QStringLiteral("app")},

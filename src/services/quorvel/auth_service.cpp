@@ -42,7 +42,7 @@ QCoro::Task<void> AuthService::saveTokenAnswer(const HttpResponse &response)
 
 QCoro::Task<HttpResponse> AuthService::authenticateWithPw(QString email, QString password, QString tfaCode)
 {
-    log(QStringLiteral("authenticateWithPw(): ") + email);
+    log(QStringLiteral("authenticateWithPw(): ") + logValue(email));
     try {
         HttpResponse response = co_await _api.sendManagerPwAuthRequest(email, password, tfaCode);
         printRes(response, QStringLiteral("authenticateWithPw"), true);
@@ -101,7 +101,7 @@ QCoro::Task<bool> AuthService::testTokenValidityWithReq()
 {
     const QString url = co_await _domains.getDomain() + QStringLiteral("auth/accounts");
     log(QStringLiteral("testTokenValidityWithReq()"));
-    log(QStringLiteral("testTokenValidityWithReq(): req: ") + url);
+    log(QStringLiteral("testTokenValidityWithReq(): req: ") + logValue(url));
     const AuthToken token = co_await _tokens.getAuthToken();
     if (token.accessToken.isEmpty())
         co_return false;
@@ -152,7 +152,7 @@ QCoro::Task<bool> AuthService::testInternet()
     log(QStringLiteral("testInternet()"));
     try {
         const QString url = co_await _domains.getDomain() + QStringLiteral("auth");
-        log(QStringLiteral("testInternet(): test url: ") + url);
+        log(QStringLiteral("testInternet(): test url: ") + logValue(url));
         // No headers at all: reachability needs no authorisation.
         HttpRequest request{"GET", url, {}, std::nullopt};
         const HttpResponse response = co_await _http.send(std::move(request));

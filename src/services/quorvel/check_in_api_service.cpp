@@ -64,7 +64,7 @@ QCoro::Task<HttpResponse> CheckInApiService::post(QString operation, QString pat
 
 QCoro::Task<HttpResponse> CheckInApiService::requestVisitorInfoFromQrData(QString qrData, QString eventId)
 {
-    log(QStringLiteral("requestVisitorInfoFromQrData(): qrData: ") + qrData + QStringLiteral(", eventId: ") + eventId);
+    log(QStringLiteral("requestVisitorInfoFromQrData(): qrData: ") + logValue(qrData) + QStringLiteral(", eventId: ") + logValue(eventId));
     const Json body = visitorInfoBody(qrData, eventId);
     co_return co_await post(QStringLiteral("requestVisitorInfoFromQrData"), visitorsPath + QStringLiteral("checkinInfos"), body,
                             jsonToText(body));
@@ -75,12 +75,12 @@ QCoro::Task<HttpResponse> CheckInApiService::checkInOutVisitor(QString visitorId
                                                                std::optional<QString> checkinId)
 {
     log(QStringLiteral("checkInOutVisitor(): visitorId: %1, checkin: %2, checkout: %3, autoCheckout: %4, agreements: %5, checkinId: %6")
-            .arg(visitorId)
+            .arg(logValue(visitorId))
             .arg(list.checkinGuests.size())
             .arg(list.checkoutGuests.size())
             .arg(boolText(autoCheckout))
             .arg(agreements ? QString::number(agreements->size()) : QStringLiteral("null"))
-            .arg(checkinId.value_or(QStringLiteral("null"))));
+            .arg(checkinId ? logValue(*checkinId) : QStringLiteral("null")));
     const Json body = checkInOutBody(list, autoCheckout, agreements, checkinId, QDateTime::currentMSecsSinceEpoch());
     co_return co_await post(QStringLiteral("checkInOutVisitor"), visitorsPath + pathSegment(visitorId) + QStringLiteral("/checkInOut"),
                             body, jsonToText(withoutSignatures(body)));
@@ -88,7 +88,7 @@ QCoro::Task<HttpResponse> CheckInApiService::checkInOutVisitor(QString visitorId
 
 QCoro::Task<HttpResponse> CheckInApiService::checkInTicket(QString visitorId, QString ticketId)
 {
-    log(QStringLiteral("checkInTicket(): visitorId: ") + visitorId + QStringLiteral(", ticketId: ") + ticketId);
+    log(QStringLiteral("checkInTicket(): visitorId: ") + logValue(visitorId) + QStringLiteral(", ticketId: ") + logValue(ticketId));
     Json body = Json::object();
     body["checkInType"] = "TICKET";
     body["ticketId"] = ticketId.toStdString();

@@ -40,7 +40,8 @@ QString guestsText(const QList<CheckInOutGuest> &guests)
     Json list = Json::array();
     for (const CheckInOutGuest &guest : guests)
         list.push_back(guest.toJson());
-    return jsonToText(list);
+    // A party of thousands makes a long list: its start says enough.
+    return logValue(jsonToText(list), loggedHeadBytes);
 }
 
 CheckInOutGuest requestGuest(qsizetype position)
@@ -122,7 +123,7 @@ void CheckInService::logResponse(const QString &operation, const HttpResponse &r
 
 QCoro::Task<GuestInfo> CheckInService::getGuestInfoFromQrData(QString qrData)
 {
-    log(QStringLiteral("getGuestInfoFromQrData(): ") + qrData);
+    log(QStringLiteral("getGuestInfoFromQrData(): ") + logValue(qrData));
     const HttpResponse response = co_await _api.requestVisitorInfoFromQrData(qrData, _clientCard.clientCardEventId());
     logResponse(QStringLiteral("getGuestInfoFromQrData"), response);
 
@@ -156,7 +157,7 @@ bool CheckInService::isEscortCheckedIn(const EscortInfo &escort) const
 
 GuestList CheckInService::getGuestList(const GuestInfo &guest) const
 {
-    log(QStringLiteral("getGuestList(): ") + guest.email.value_or(QString()));
+    log(QStringLiteral("getGuestList(): ") + logValue(guest.email.value_or(QString())));
 
     QString language;
     if (guest.calucatedLanguage) {
@@ -241,7 +242,7 @@ QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, CheckInO
     const bool checkIn = checksIn(options.direction);
     const bool checkOut = checksOut(options.direction);
     log(QStringLiteral("checkInGuests(): checkIn: %1, checkOut: %2, mainOnly: %3, visitorId: %4")
-            .arg(boolText(checkIn), boolText(checkOut), boolText(options.scope == GuestScope::mainGuestOnly), visitorId));
+            .arg(boolText(checkIn), boolText(checkOut), boolText(options.scope == GuestScope::mainGuestOnly), logValue(visitorId)));
     const CheckInOutList lists = buildCheckInAndOutLists(guestList, options);
     if (!movesAnybody(lists, options.direction)) {
         QString message = QStringLiteral("Gast ist bereits ");
@@ -260,7 +261,7 @@ QCoro::Task<QString> CheckInService::checkInGuests(GuestList guestList, CheckInO
 QCoro::Task<QString> CheckInService::autoCheckOut(GuestList guestList, GuestScope scope, QString visitorId, AgreementResults agreements,
                                                   std::optional<QString> checkinId)
 {
-    log(QStringLiteral("autoCheckOut(): mainOnly: %1, visitorId: %2").arg(boolText(scope == GuestScope::mainGuestOnly), visitorId));
+    log(QStringLiteral("autoCheckOut(): mainOnly: %1, visitorId: %2").arg(boolText(scope == GuestScope::mainGuestOnly), logValue(visitorId)));
     const CheckInOptions options{.direction = CheckDirection::checkIn, .scope = scope, .force = true};
     const CheckInOutList lists = buildCheckInAndOutLists(guestList, options);
     if (!movesAnybody(lists, options.direction))
@@ -271,7 +272,7 @@ QCoro::Task<QString> CheckInService::autoCheckOut(GuestList guestList, GuestScop
 QCoro::Task<QString> CheckInService::checkInOutSelected(SelectedAction action, GuestList guestList, QString visitorId,
                                                         AgreementResults agreements, std::optional<QString> checkinId)
 {
-    log(action.operation + QStringLiteral("(): ") + visitorId);
+    log(action.operation + QStringLiteral("(): ") + logValue(visitorId));
     const CheckInOutList lists = buildSelectedLists(guestList, action.options);
     if (!movesAnybody(lists, action.options.direction))
         throw StationException(translate(action.refusalKey));
@@ -319,7 +320,7 @@ QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString
     log(QStringLiteral("checkInOutList(): checkin: %1, checkout: %2, visitorId: %3, autoCheckout: %4, agreements: %5")
             .arg(list.checkinGuests.size())
             .arg(list.checkoutGuests.size())
-            .arg(visitorId, boolText(autoCheckout), agreementTexts.join(QStringLiteral(", "))));
+            .arg(logValue(visitorId), boolText(autoCheckout), logValue(agreementTexts.join(QStringLiteral(", ")), loggedHeadBytes)));
 
     const HttpResponse response = co_await _api.checkInOutVisitor(visitorId, list, autoCheckout, agreements, checkinId);
     logResponse(QStringLiteral("checkInOutList"), response);
@@ -338,9 +339,9 @@ QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList list, QString
         co_return *path;
     }
     logError(QStringLiteral("checkInOutList(): Error: CheckInOut was unsuccessfull"));
-    logError(QStringLiteral("checkInOutList(): Error: ") + valueText(answer, "error"));
-    logError(QStringLiteral("checkInOutList(): Typ: ") + valueText(answer, "errorType"));
-    logError(QStringLiteral("checkInOutList(): Message: ") + valueText(answer, "errorMessage"));
+    logError(QStringLiteral("checkInOutList(): Error: ") + logValue(valueText(answer, "error")));
+    logError(QStringLiteral("checkInOutList(): Typ: ") + logValue(valueText(answer, "errorType")));
+    logError(QStringLiteral("checkInOutList(): Message: ") + logValue(valueText(answer, "errorMessage")));
     const std::optional<QString> message = fields.text("errorMessage");
     if (!message)
         throw TypeError(QStringLiteral("CheckInOutResponse.errorMessage: expected text, got nothing"));
@@ -363,13 +364,13 @@ QCoro::Task<TicketCheckinResponse> CheckInService::checkinTicket(QString visitor
             co_return TicketCheckinResponse::fromJson(answer);
         } catch (const QuorvelError &e) {
             logError(QStringLiteral("checkInOutList(): Conversion Error: mapping res onto TicketCheckinResponse was unsuccessfull."));
-            logError(QStringLiteral("checkInOutList(): Error: ") + e.text());
+            logError(QStringLiteral("checkInOutList(): Error: ") + logValue(e.text()));
             throw StationException(QStringLiteral("Error: Ticket konnte nicht ausgewertet werden."));
         }
     }
     logError(QStringLiteral("checkInOutList(): Error: CheckInOut was unsuccessfull"));
-    logError(QStringLiteral("checkInOutList(): Typ: ") + valueText(answer, "errorType"));
-    logError(QStringLiteral("checkInOutList(): Message: ") + valueText(answer, "errorMessage"));
+    logError(QStringLiteral("checkInOutList(): Typ: ") + logValue(valueText(answer, "errorType")));
+    logError(QStringLiteral("checkInOutList(): Message: ") + logValue(valueText(answer, "errorMessage")));
     // An answer without "error" in it carries no message; say plainly that the ticket was refused
     // rather than showing a blank failure.
     const std::optional<QString> message = JsonFields(answer, "TicketCheckinResponse").text("errorMessage");

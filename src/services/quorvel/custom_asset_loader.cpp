@@ -12,7 +12,7 @@ CustomAssetLoader::CustomAssetLoader()
 
 QCoro::Task<Json> CustomAssetLoader::load(QString, AppLocale locale)
 {
-    log(QStringLiteral("load(): locale: ") + locale.languageCode);
+    log(QStringLiteral("load(): locale: ") + logValue(locale.languageCode));
     const QString text = co_await _l10n.getTranslation(locale.languageCode);
     // A whole table is tens of kilobytes at every start: its head and size are enough.
     log(QStringLiteral("load(): translation: ") + bodyForLog(text.toUtf8()));

@@ -9,7 +9,7 @@ GuestService::GuestService()
 
 QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString searchText)
 {
-    log(QStringLiteral("searchGuests(): eventId: ") + eventId + QStringLiteral(", name: ") + searchText);
+    log(QStringLiteral("searchGuests(): eventId: ") + logValue(eventId) + QStringLiteral(", name: ") + logValue(searchText));
     Json body = Json::object();
     body["status"] = Json::array({"CONFIRMED", "APPEARED", "OPEN", "ADDED", "INVITED", "DECLINED"});
     body["name"] = searchText.toStdString();

@@ -62,9 +62,11 @@ QString LocalizationService::translate(const QString &key) const
 {
     if (const Json *value = lookup(_table, key.toStdString()))
         return QString::fromStdString(value->get<std::string>());
-    if (!_reportedMissing.contains(key)) {
-        _reportedMissing.insert(key);
-        log(QStringLiteral("translate(): Warning: key not found: ") + key);
+    // Server messages come here as keys too: only their bounded log form is remembered.
+    const QString shown = logValue(key);
+    if (!_reportedMissing.contains(shown)) {
+        _reportedMissing.insert(shown);
+        log(QStringLiteral("translate(): Warning: key not found: ") + shown);
     }
     return key;
 }
@@ -137,7 +139,7 @@ QCoro::Task<QString> LocalizationService::getTranslationFromBackend(QString lang
 
 QCoro::Task<QString> LocalizationService::getTranslationFromCache(QString languageCode)
 {
-    log(QStringLiteral("getTranslationFromCache(): ") + languageCode);
+    log(QStringLiteral("getTranslationFromCache(): ") + logValue(languageCode));
     if (languageCode.isEmpty())
         co_return QStringLiteral("{}");
     const QString text = _store.getString(translationKeyPrefix + languageCode).value_or(QString());
@@ -180,7 +182,7 @@ QCoro::Task<std::optional<QDateTime>> LocalizationService::getTranslationLastMod
 
 QCoro::Task<std::optional<QDateTime>> LocalizationService::getTranslationDateFromCache(QString languageCode)
 {
-    log(QStringLiteral("getTranslationDateFromCache(): ") + languageCode);
+    log(QStringLiteral("getTranslationDateFromCache(): ") + logValue(languageCode));
     if (languageCode.isEmpty())
         co_return std::nullopt;
     const QString text = _store.getString(lastModifiedKeyPrefix + languageCode).value_or(QString());
@@ -191,7 +193,7 @@ QCoro::Task<std::optional<QDateTime>> LocalizationService::getTranslationDateFro
 
 QCoro::Task<void> LocalizationService::saveTranslationToCache(QString languageCode, QString text)
 {
-    log(QStringLiteral("saveTranslationToCache(): ") + languageCode);
+    log(QStringLiteral("saveTranslationToCache(): ") + logValue(languageCode));
     if (!languageCode.isEmpty())
         _store.setString(translationKeyPrefix + languageCode, text);
     co_return;
@@ -199,7 +201,7 @@ QCoro::Task<void> LocalizationService::saveTranslationToCache(QString languageCo
 
 QCoro::Task<void> LocalizationService::saveTranslationDateToCache(QString languageCode, QDateTime date)
 {
-    log(QStringLiteral("saveTranslationDateToCache(): ") + languageCode);
+    log(QStringLiteral("saveTranslationDateToCache(): ") + logValue(languageCode));
     if (!languageCode.isEmpty())
         _store.setString(lastModifiedKeyPrefix + languageCode, cacheDateText(date));
     co_return;
@@ -266,7 +268,7 @@ QList<AppLocale> LocalizationService::supportedLocales()
 
 bool LocalizationService::isLocaleSupported(const AppLocale &locale) const
 {
-    log(QStringLiteral("isLocaleSupported(): ") + locale.countryCode);
+    log(QStringLiteral("isLocaleSupported(): ") + logValue(locale.countryCode));
     return supportedLocales().contains(locale);
 }
 

@@ -10,9 +10,9 @@ TicketService::TicketService()
 QCoro::Task<QString> TicketService::getIndividualTicketUrl(QString visitorId, DocumentPerson person)
 {
     log(QStringLiteral("getIndividualTicketUrl(): visitorId: %1, mainGuest: %2, escort: %3, escortNumber: %4")
-            .arg(visitorId, boolText(person.kind == DocumentPerson::Kind::mainGuest), boolText(person.kind == DocumentPerson::Kind::escort))
+            .arg(logValue(visitorId), boolText(person.kind == DocumentPerson::Kind::mainGuest), boolText(person.kind == DocumentPerson::Kind::escort))
             .arg(person.escortNumber));
     const QString url = co_await partyDocumentAddress(QStringLiteral("proxy/api/download/visitor/"), visitorId, QStringLiteral("/invitation"), person);
-    log(QStringLiteral("getIndividualTicketUrl(): ") + url);
+    log(QStringLiteral("getIndividualTicketUrl(): ") + logValue(url));
     co_return url;
 }

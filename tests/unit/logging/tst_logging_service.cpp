@@ -1,5 +1,7 @@
 #include "di/locator.h"
+#include "base/bounded_text.h"
 #include "base/exceptions.h"
+#include "entities/quorvel/guest/guest_info.h"
 #include "platform/log_sink.h"
 #include "services/local/logging_service.h"
 #include "test_environment.h"
@@ -273,12 +275,119 @@ private Q_SLOTS:
             << QByteArray(loggedHeadBytes - 1, 'x') + QByteArray("\xc3\xbc").repeated(maxLoggedBodyBytes)
             << QString(loggedHeadBytes - 1, QLatin1Char('x')) + QStringLiteral("… (%1 bytes)").arg(loggedHeadBytes - 1 + 2 * maxLoggedBodyBytes);
         QTest::newRow("PDF as its size") << QByteArray("%PDF-1.4 ...") << QStringLiteral("PDF document, 12 bytes");
+        QTest::newRow("line breaks visible") << QByteArray("{\n  \"a\": 1\r\n}") << QStringLiteral("{\\n  \"a\": 1\\r\\n}");
+        QTest::newRow("megabytes of line breaks: the head stays short")
+            << QByteArray(5 << 20, '\x01') << QString(loggedHeadBytes / 6, QLatin1Char('#')).replace(QLatin1Char('#'), QStringLiteral("\\u0001"))
+                   + QStringLiteral("… (5242880 bytes)");
     }
     void bodiesAreLoggedShort()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         QCOMPARE(bodyForLog(body), expected);
+    }
+
+    // Every value from outside passes logValue on its way into a log line: cut with a note of how
+    // much was left out, control characters escaped so they cannot start a line, surrogate pairs
+    // whole. Limit 8 where the row does not say otherwise.
+    void valuesAreBoundedForTheLog_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("short") << QStringLiteral("abc") << 8 << QStringLiteral("abc");
+        QTest::newRow("empty") << QString() << 8 << QString();
+        QTest::newRow("exactly at the limit") << QStringLiteral("abcdefgh") << 8 << QStringLiteral("abcdefgh");
+        QTest::newRow("one over") << QStringLiteral("abcdefghi") << 8 << QStringLiteral("abcdefgh… (1 characters cut)");
+        QTest::newRow("a megabyte, default limit") << QString(1 << 20, QLatin1Char('x')) << int(maxLoggedValueChars)
+                                                   << QString(maxLoggedValueChars, QLatin1Char('x'))
+                                                          + QStringLiteral("… (%1 characters cut)").arg((1 << 20) - maxLoggedValueChars);
+        QTest::newRow("line breaks and tab") << QStringLiteral("a\nb\r\tc") << 16 << QStringLiteral("a\\nb\\r\\tc");
+        QTest::newRow("escape, delete, C1 control") << QStringLiteral("a\x1b[2Jb\x7f\u0085") << 32 << QStringLiteral("a\\u001b[2Jb\\u007f\\u0085");
+        QTest::newRow("a forged log line") << QStringLiteral("Lena\n[2026-01-01 00:00:00.000]: [ERROR]: x") << 64
+                                           << QStringLiteral("Lena\\n[2026-01-01 00:00:00.000]: [ERROR]: x");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029") << 16 << QStringLiteral("a\\u2028b\\u2029");
+        QTest::newRow("an escape is not split at the limit") << QStringLiteral("abcdefg\n") << 8 << QStringLiteral("abcdefg… (1 characters cut)");
+        QTest::newRow("a surrogate pair at the limit is left out whole")
+            << QStringLiteral("abcdefg") + smile << 8 << QStringLiteral("abcdefg… (2 characters cut)");
+        QTest::newRow("a surrogate pair that fits is kept") << QStringLiteral("abcdef") + smile << 8 << QStringLiteral("abcdef") + smile;
+        QTest::newRow("non-ASCII letters stay") << QStringLiteral("Jürgen Øster") << 16 << QStringLiteral("Jürgen Øster");
+    }
+    void valuesAreBoundedForTheLog()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(logValue(value, limit), expected);
+    }
+
+    // What the screens show of an outside text: whole up to the limit of characters and lines,
+    // else its start and "…", never half a surrogate pair.
+    void textsAreCutForTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("short") << QStringLiteral("Lena") << 8 << QStringLiteral("Lena");
+        QTest::newRow("exactly at the limit") << QStringLiteral("abcdefgh") << 8 << QStringLiteral("abcdefgh");
+        QTest::newRow("long") << QStringLiteral("abcdefghi") << 8 << QStringLiteral("abcdefgh…");
+        QTest::newRow("200,000 characters, default limit") << QString(200000, QLatin1Char('x')) << int(maxShownChars)
+                                                           << QString(maxShownChars, QLatin1Char('x')) + QStringLiteral("…");
+        QTest::newRow("a surrogate pair at the limit") << QStringLiteral("abcdefg") + smile + QStringLiteral("z") << 8 << QStringLiteral("abcdefg…");
+        QTest::newRow("four lines whole") << QStringLiteral("a\nb\nc\nd") << 16 << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("a fifth line left out") << QStringLiteral("a\nb\nc\nd\ne") << 16 << QStringLiteral("a\nb\nc\nd…");
+        QTest::newRow("a surrogate pair just inside") << QStringLiteral("abcdef") + smile + QStringLiteral("z") << 8
+                                                      << QStringLiteral("abcdef") + smile + QStringLiteral("…");
+    }
+    void textsAreCutForTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(screenText(text, limit), expected);
+    }
+
+    // A one-line place shows the start of the text on its line, whatever breaks it holds.
+    void linesAreCutForTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << QStringLiteral("Lena Vogt") << QStringLiteral("Lena Vogt");
+        QTest::newRow("line breaks and tab as blanks") << QStringLiteral("Lena\nVogt\t\u2028x") << QStringLiteral("Lena Vogt  x");
+        QTest::newRow("long") << QStringLiteral("a\nb\nc\nd\ne\nfghijklmnop") << QStringLiteral("a b c d e fghijk…");
+    }
+    void linesAreCutForTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(screenLine(text, 16), expected);
+    }
+
+    // The record's log text keeps its lines, each value bounded; a line that is still too long
+    // is cut in the logging service itself, whoever wrote it.
+    void recordTextsAndLinesAreBounded()
+    {
+        TestEnvironment env;
+        env.startLogging();
+        GuestInfo guest;
+        guest.visitorId = QStringLiteral("v-1");
+        guest.firstName = QString(1 << 20, QLatin1Char('n'));
+        guest.email = QStringLiteral("a\nforged: line");
+        guest.internalNote = QString(1 << 20, QLatin1Char('o'));
+        const QString formatted = guest.toFormattedString();
+        QCOMPARE(formatted.count(QLatin1Char('\n')), 7);
+        QVERIFY2(formatted.size() < 1024, qPrintable(formatted));
+        QVERIFY(formatted.contains(QStringLiteral("\nemail: a\\nforged: line\n")));
+        QVERIFY(formatted.contains(QStringLiteral("\nnote: ") + QString(maxLoggedValueChars, QLatin1Char('o')) + QStringLiteral("… (")));
+
+        const qint64 before = QFileInfo(getIt<LoggingService>().logFilePath()).size();
+        getIt<LoggingService>().info(QStringLiteral("Tag"), QStringLiteral("op(): ") + QString(1 << 20, QLatin1Char('z')));
+        sinkLog(LogLevel::Info, QStringLiteral("Driver"), QString(1 << 20, QLatin1Char('y')));
+        const qint64 written = QFileInfo(getIt<LoggingService>().logFilePath()).size() - before;
+        QVERIFY2(written < 2 * (maxLogLineChars + 200), qPrintable(QString::number(written)));
+        QVERIFY(logText().contains(QStringLiteral("characters cut)\n")));
     }
 
     // Platform code logs through the sink: into the log once logging is set up, and never into a

@@ -1,5 +1,6 @@
 #include "guest_info.h"
 
+#include "base/log_text.h"
 #include "entities/quorvel/json_fields.h"
 
 #include <QDebug>
@@ -142,7 +143,7 @@ GuestInfo GuestInfo::fromJson(const Json &json)
 namespace {
 QString show(const std::optional<QString> &value)
 {
-    return value.value_or(QStringLiteral("null"));
+    return value ? logValue(*value) : QStringLiteral("null");
 }
 QString show(const std::optional<qint64> &value)
 {
