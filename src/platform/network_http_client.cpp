@@ -153,22 +153,13 @@ QCoro::Task<HttpResponse> NetworkHttpClient::sendOnce(const HttpRequest &request
         abortLater();
     });
     deadlineTimer.start(std::max<qint64>(0, deadline.remainingTime()));
+    // Qt reports the declared length (as the total) with the headers, before any of the body.
     const qint64 cap = answerCap(request.purpose);
-    const auto refuseOver = [&abortReason, abortLater, cap](qint64 bytes) {
-        if (abortReason.isEmpty() && bytes > cap) {
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&abortReason, abortLater, cap](qint64 received, qint64 total) {
+        if (abortReason.isEmpty() && (received > cap || total > cap)) {
             abortReason = QStringLiteral("Answer larger than %1 bytes").arg(cap);
             abortLater();
         }
-    };
-    // The declared length is refused with the headers, before any of the body is waited for.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, refuseOver] {
-        bool declared = false;
-        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
-        if (declared)
-            refuseOver(length);
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [refuseOver](qint64 received, qint64 total) {
-        refuseOver(std::max(received, total));
     });
 
     co_await qCoro(raw).waitForFinished();
