@@ -99,8 +99,9 @@ void call(Endpoint endpoint)
     }
 }
 
-// A station signed in at the fake server, with a client quick to give up on a silent server: a
-// refusal that waits for the rest of an answer shows as a time-out, not as a refusal.
+// A station signed in at the fake server. The answers over a cap never end, so a refusal that
+// waits for the rest of an answer shows as a time-out, not as a refusal. The silence allowed is
+// long: the server shares this thread, and writing a big answer holds it for a while.
 struct CapStation
 {
     TestEnvironment env{TestEnvironment::Http::Network};
@@ -109,7 +110,7 @@ struct CapStation
 
     CapStation()
     {
-        auto client = std::make_unique<RecordingHttpClient>(3s, 20s);
+        auto client = std::make_unique<RecordingHttpClient>(30s, 120s);
         http = client.get();
         Locator::instance().replaceWith<HttpClient>(std::move(client));
         if (!env.useServer(server))
