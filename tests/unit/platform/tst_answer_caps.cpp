@@ -100,8 +100,8 @@ void call(Endpoint endpoint)
 }
 
 // A station signed in at the fake server. The answers over a cap never end, so a refusal that
-// waits for the rest of an answer shows as a time-out, not as a refusal. The silence allowed is
-// long: the server shares this thread, and writing a big answer holds it for a while.
+// waits for more of an answer ends at the client's deadline, and says so. The silence allowed
+// is longer still: the server shares this thread, and writing a big answer holds it a while.
 struct CapStation
 {
     TestEnvironment env{TestEnvironment::Http::Network};
@@ -110,7 +110,7 @@ struct CapStation
 
     CapStation()
     {
-        auto client = std::make_unique<RecordingHttpClient>(30s, 120s);
+        auto client = std::make_unique<RecordingHttpClient>(120s, 60s);
         http = client.get();
         Locator::instance().replaceWith<HttpClient>(std::move(client));
         if (!env.useServer(server))
