@@ -335,28 +335,28 @@ QCoro::Task<void> GuestDetailsPageState::onFailure(QString text)
     co_return;
 }
 
-QCoro::Task<void> GuestDetailsPageState::printDocument(QString operation, QCoro::Task<QString> address)
+QCoro::Task<void> GuestDetailsPageState::printDocument(QString operation, QCoro::Task<QString> address, AnswerPurpose document)
 {
     QPointer<GuestDetailsPageState> self(this);
     const QString url = co_await std::move(address);
     if (!self)
         co_return;
     log(operation + QStringLiteral("(): printing path: ") + logValue(url));
-    startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, true));
+    startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, document, true));
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintAllNameTagsPressed()
 {
     log(QStringLiteral("onPrintAllNameTagsPressed()"));
     QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, DocumentPerson::wholeParty());
-    co_await printDocument(QStringLiteral("onPrintAllNameTagsPressed"), std::move(address));
+    co_await printDocument(QStringLiteral("onPrintAllNameTagsPressed"), std::move(address), AnswerPurpose::labelPdf);
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintFullTicketsPressed()
 {
     log(QStringLiteral("onPrintFullTicketsPressed()"));
     QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, DocumentPerson::wholeParty());
-    co_await printDocument(QStringLiteral("onPrintFullTicketsPressed"), std::move(address));
+    co_await printDocument(QStringLiteral("onPrintFullTicketsPressed"), std::move(address), AnswerPurpose::ticketPdf);
 }
 
 DocumentPerson GuestDetailsPageState::printTarget(int index) const
@@ -371,14 +371,14 @@ QCoro::Task<void> GuestDetailsPageState::onPrintNameTagPressed(int index)
 {
     log(QStringLiteral("onPrintNameTagPressed()"));
     QCoro::Task<QString> address = _nameTags.getNameTagsUrl(_visitorId, printTarget(index));
-    co_await printDocument(QStringLiteral("onPrintNameTagPressed"), std::move(address));
+    co_await printDocument(QStringLiteral("onPrintNameTagPressed"), std::move(address), AnswerPurpose::labelPdf);
 }
 
 QCoro::Task<void> GuestDetailsPageState::onPrintIndividualTicketPressed(int index)
 {
     log(QStringLiteral("onPrintIndividualTicketPressed()"));
     QCoro::Task<QString> address = _tickets.getIndividualTicketUrl(_visitorId, printTarget(index));
-    co_await printDocument(QStringLiteral("onPrintIndividualTicketPressed"), std::move(address));
+    co_await printDocument(QStringLiteral("onPrintIndividualTicketPressed"), std::move(address), AnswerPurpose::ticketPdf);
 }
 
 QCoro::Task<void> GuestDetailsPageState::onShowMorePressed()

@@ -5,6 +5,7 @@
 #include "modules/guest_details/guest_person_view.h"
 #include "services/local/logging_service.h"
 #include "services/quorvel/check_in_service.h"
+#include "platform/http_client.h"
 #include "services/quorvel/document_person.h"
 
 #include <QObject>
@@ -136,7 +137,7 @@ private:
     // Runs a check-in or check-out request (started only when somebody is loaded) and its
     // success or failure path.
     QCoro::Task<void> runAction(QString operation, Request action);
-    QCoro::Task<void> printDocument(QString operation, QCoro::Task<QString> address);
+    QCoro::Task<void> printDocument(QString operation, QCoro::Task<QString> address, AnswerPurpose document);
     std::optional<QString> checkinId() const;
     // The person at `index` of the party as a document names it; the main guest for anything
     // that is no escort.

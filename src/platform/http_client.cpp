@@ -23,6 +23,25 @@ void addCharset(HttpHeaders &headers)
 }
 } // namespace
 
+qint64 answerCap(AnswerPurpose purpose)
+{
+    // Each three to four times the largest honest answer: a party of 3,000 escorts with a ticket
+    // each is about 2.2 MB as a lookup, 9 MB as name tags and 11 MB as tickets (A4 pages); a
+    // large event's 20,000 guests are about 16 MB as a search.
+    constexpr qint64 MiB = 1LL << 20;
+    switch (purpose) {
+    case AnswerPurpose::record:
+        return 8 * MiB;
+    case AnswerPurpose::guestSearch:
+        return 64 * MiB;
+    case AnswerPurpose::labelPdf:
+        return 32 * MiB;
+    case AnswerPurpose::ticketPdf:
+        return 48 * MiB;
+    }
+    return 8 * MiB;
+}
+
 HttpRequest HttpRequest::withText(QByteArray method, QString url, HttpHeaders headers, const QString &text)
 {
     addCharset(headers);

@@ -9,6 +9,23 @@
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// What an answer is for. Each purpose caps the answer at its largest honest size with room to
+// spare (answerCap()), so an oversized answer is refused before it is read whole. A request that
+// names no purpose gets the small cap of a record: a new endpoint is safe by default.
+enum class AnswerPurpose {
+    // A guest lookup, a check-in, the events, accounts and token answers, the translation table.
+    record,
+    // A whole event's guests at once.
+    guestSearch,
+    // A name tag PDF, one label per person of a party.
+    labelPdf,
+    // An invitation ticket PDF, one page or more per person of a party.
+    ticketPdf,
+};
+
+// The largest answer, in bytes, accepted for the purpose.
+qint64 answerCap(AnswerPurpose purpose);
+
 struct HttpRequest
 {
     QByteArray method = "GET";
@@ -16,6 +33,8 @@ struct HttpRequest
     // Sent in this order and with the names' case as given ("authorization" stays lower case).
     HttpHeaders headers;
     std::optional<QByteArray> body;
+    // Sets the answer's cap.
+    AnswerPurpose purpose = AnswerPurpose::record;
 
     // A text body sent as UTF-8; "; charset=utf-8" is added to the given Content-Type unless it
     // names a charset already.
@@ -41,7 +60,7 @@ struct HttpResponse
 
 // The HTTPS client every server request goes through. A request that reaches the server returns
 // its response whatever the status; only transport failures (unreachable, broken connection,
-// refused certificate, no answer in time) throw NetworkException.
+// refused certificate, no answer in time, an answer over its purpose's cap) throw NetworkException.
 class HttpClient
 {
 public:

@@ -70,10 +70,9 @@ const PlatformLog &clientLog()
 }
 } // namespace
 
-NetworkHttpClient::NetworkHttpClient(std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, qint64 maxAnswerBytes)
+NetworkHttpClient::NetworkHttpClient(std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
     : _timeout(timeout)
     , _deadline(deadline)
-    , _maxAnswerBytes(maxAnswerBytes)
 {
     _manager.setCookieJar(new NoCookieJar(&_manager));
 }
@@ -154,12 +153,23 @@ QCoro::Task<HttpResponse> NetworkHttpClient::sendOnce(const HttpRequest &request
         abortLater();
     });
     deadlineTimer.start(std::max<qint64>(0, deadline.remainingTime()));
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&abortReason, abortLater, this](qint64 received, qint64 total) {
-        if (abortReason.isEmpty() && (received > _maxAnswerBytes || total > _maxAnswerBytes)) {
-            abortReason = QStringLiteral("Answer larger than %1 bytes").arg(_maxAnswerBytes);
+    const qint64 cap = answerCap(request.purpose);
+    const auto refuseOver = [&abortReason, abortLater, cap](qint64 bytes) {
+        if (abortReason.isEmpty() && bytes > cap) {
+            abortReason = QStringLiteral("Answer larger than %1 bytes").arg(cap);
             abortLater();
         }
+    };
+    // The declared length with the headers, and the bytes received on every arrival: Qt reports
+    // progress only with body bytes, and holds back reports that come quickly after one another,
+    // so the last one before a server stalls would come only with the time-out.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, refuseOver] {
+        bool declared = false;
+        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+        if (declared)
+            refuseOver(length);
     });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, refuseOver] { refuseOver(raw->bytesAvailable()); });
 
     co_await qCoro(raw).waitForFinished();
     deadlineTimer.stop();

@@ -14,7 +14,8 @@
 // - silence: no byte for `timeout` ends the request;
 // - deadline: a request (with its redirects) that has not completed within `deadline` ends, so a
 //   server trickling one byte at a time cannot hold a scan;
-// - size: an answer larger than `maxAnswerBytes` (declared or received) is aborted.
+// - size: an answer larger than its purpose's cap (answerCap()) is aborted as soon as its declared
+//   length or the bytes received pass the cap, without reading the rest.
 // Each ends in a NetworkException.
 //
 // Redirects are followed here, not by Qt, up to `maxRedirects`: to the same origin with every
@@ -26,13 +27,10 @@ class NetworkHttpClient : public HttpClient
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{30000};
     static constexpr std::chrono::milliseconds defaultDeadline{60000};
-    // The largest legitimate answer is a large event's guest search (20,000 guests: about 16 MB).
-    static constexpr qint64 defaultMaxAnswerBytes = 64LL << 20;
     static constexpr int maxRedirects = 5;
 
     explicit NetworkHttpClient(std::chrono::milliseconds timeout = defaultTimeout,
-                               std::chrono::milliseconds deadline = defaultDeadline,
-                               qint64 maxAnswerBytes = defaultMaxAnswerBytes);
+                               std::chrono::milliseconds deadline = defaultDeadline);
     ~NetworkHttpClient() override;
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
@@ -44,6 +42,5 @@ private:
     QNetworkAccessManager _manager;
     std::chrono::milliseconds _timeout;
     std::chrono::milliseconds _deadline;
-    qint64 _maxAnswerBytes;
     bool _cancelling = false;
 };

@@ -110,7 +110,7 @@ private Q_SLOTS:
                                    : waitTask(getIt<NameTagService>().getNameTagsUrl(visitorId, DocumentPerson::mainGuest()));
         const int before = _cups.received().size();
 
-        waitTask(getIt<PrintService>().printUsingAppSettings(url, true));
+        waitTask(getIt<PrintService>().printUsingAppSettings(url, ticket ? AnswerPurpose::ticketPdf : AnswerPurpose::labelPdf, true));
 
         QVERIFY2(_cups.waitForDocuments(before + 1), qPrintable(_cups.errorLog()));
         const QByteArray sent = documentSent(url);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(key.size() >= 16);
         const int before = _cups.received().size();
 
-        waitTask(getIt<PrintService>().printUsingAppSettings(_server.baseUrl() + result->labelPath, false));
+        waitTask(getIt<PrintService>().printUsingAppSettings(_server.baseUrl() + result->labelPath, AnswerPurpose::labelPdf, false));
 
         QVERIFY2(_cups.waitForDocuments(before + 1), qPrintable(_cups.errorLog()));
         const QString log = logText();

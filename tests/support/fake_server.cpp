@@ -33,6 +33,22 @@ QByteArray reasonPhrase(int status)
     default: return "Status";
     }
 }
+// The body in chunks of at most 1 MiB, with the last (empty) chunk when `complete`.
+QByteArray chunkedBody(const QByteArray &body, bool complete)
+{
+    constexpr qsizetype chunk = 1 << 20;
+    QByteArray out;
+    out.reserve(body.size() + body.size() / chunk * 16 + 32);
+    for (qsizetype at = 0; at < body.size(); at += chunk) {
+        const QByteArrayView part = QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at));
+        out += QByteArray::number(part.size(), 16) + "\r\n";
+        out += part;
+        out += "\r\n";
+    }
+    if (complete)
+        out += "0\r\n\r\n";
+    return out;
+}
 } // namespace
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
@@ -179,7 +195,10 @@ void FakeServer::serve(QSslSocket *socket)
             if (response.hang)
                 return;
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            if (response.chunked)
+                out += "Transfer-Encoding: chunked\r\n";
+            else
+                out += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(response.body.size())) + "\r\n";
             for (const auto &[name, value] : response.headers)
                 out += name + ": " + value + "\r\n";
             out += "\r\n";
@@ -188,7 +207,10 @@ void FakeServer::serve(QSslSocket *socket)
                 trickle(socket, response.body, response.trickleMs);
                 continue;
             }
-            socket->write(out + response.body);
+            socket->write(out);
+            socket->write(response.chunked ? chunkedBody(response.body, !response.unfinished) : response.body);
+            if (response.unfinished)
+                return;
         }
     };
     connect(socket, &QSslSocket::readyRead, this, onData);

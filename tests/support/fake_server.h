@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSslServer>
 #include <functional>
+#include <optional>
 
 // One request as it arrived on the wire.
 struct RecordedRequest
@@ -33,6 +34,13 @@ struct FakeResponse
     // Send the body one byte per interval instead of at once: a server that never goes quite
     // silent.
     int trickleMs = 0;
+    // Chunked transfer encoding instead of Content-Length: the size is known only as it arrives.
+    bool chunked = false;
+    // Declared in place of the body's own size (not with `chunked`).
+    std::optional<qint64> declaredLength;
+    // The answer never ends: after the body, no last chunk and no more bytes, however many
+    // were declared. What the client does must follow from what it has already.
+    bool unfinished = false;
 
     static FakeResponse json(int status, const QByteArray &body);
 };

@@ -7,6 +7,8 @@
 class RecordingHttpClient : public NetworkHttpClient
 {
 public:
+    using NetworkHttpClient::NetworkHttpClient;
+
     QCoro::Task<HttpResponse> send(HttpRequest request) override
     {
         const QString url = request.url;

@@ -13,13 +13,15 @@ public:
     {
         QString url;
         bool useAuth = false;
+        AnswerPurpose document = AnswerPurpose::record;
     };
 
-    QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth) override
+    QCoro::Task<void> printUsingAppSettings(QString url, AnswerPurpose document, bool useAuth) override
     {
         Job job;
         job.url = url;
         job.useAuth = useAuth;
+        job.document = document;
         jobs.append(job);
         co_return;
     }

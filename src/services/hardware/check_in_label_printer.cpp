@@ -38,7 +38,7 @@ QCoro::Task<void> CheckInLabelPrinter::printNameBadge(QString labelPath)
         co_return;
     const QString url = domain + labelPath;
     log(QStringLiteral("printNameBadge(): printing path: ") + logValue(url));
-    startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, _useAuth));
+    startDetached(QStringLiteral("printUsingAppSettings"), _print.printUsingAppSettings(url, AnswerPurpose::labelPdf, _useAuth));
 }
 
 QCoro::Task<void> CheckInLabelPrinter::autoPrintAfterScreen(QString screenTag, bool useAuth, QString labelPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/http_client.h"
+
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -13,5 +15,6 @@ public:
 
     // Fetches the PDF at `url` (with the access token when `useAuth`) and prints it through the
     // dialogue, the silent printer or the label printer. Reports every outcome as a notice.
-    virtual QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth = false) = 0;
+    // `document` (AnswerPurpose::labelPdf or ticketPdf) caps the download.
+    virtual QCoro::Task<void> printUsingAppSettings(QString url, AnswerPurpose document, bool useAuth = false) = 0;
 };

@@ -32,7 +32,7 @@ bool PrintService::looksLikeDocument(const QByteArray &body)
     return !body.contains("doctype");
 }
 
-QCoro::Task<void> PrintService::printUsingAppSettings(QString url, bool useAuth)
+QCoro::Task<void> PrintService::printUsingAppSettings(QString url, AnswerPurpose document, bool useAuth)
 {
     log(QStringLiteral("printUsingAppSettings(): url: ") + logValue(url) + QStringLiteral(", useAuth: ") + boolText(useAuth));
     // Checked and set before the first wait, so two quick requests cannot both pass.
@@ -42,7 +42,7 @@ QCoro::Task<void> PrintService::printUsingAppSettings(QString url, bool useAuth)
     }
     _printing = true;
     try {
-        co_await printDocument(url, useAuth);
+        co_await printDocument(url, document, useAuth);
     } catch (const std::exception &e) {
         // Nobody waits for this task: a failure must leave a trace here or nowhere.
         logError(QStringLiteral("printUsingAppSettings(): Error: Printing failed"));
@@ -51,18 +51,19 @@ QCoro::Task<void> PrintService::printUsingAppSettings(QString url, bool useAuth)
     _printing = false;
 }
 
-QCoro::Task<void> PrintService::printDocument(QString url, bool useAuth)
+QCoro::Task<void> PrintService::printDocument(QString url, AnswerPurpose document, bool useAuth)
 {
     if (useAuth)
-        co_await printFromUrlWithAuth(url);
+        co_await printFromUrlWithAuth(url, document);
     else
-        co_await printFromUrl(url);
+        co_await printFromUrl(url, document);
 }
 
-QCoro::Task<void> PrintService::printFromUrl(QString url)
+QCoro::Task<void> PrintService::printFromUrl(QString url, AnswerPurpose document)
 {
     HttpRequest request;
     request.url = url;
+    request.purpose = document;
     const HttpResponse response = co_await send(QStringLiteral("printFromUrl"), std::move(request));
     log(QStringLiteral("printFromUrl(): body: ") + bodyForLog(response.body));
     // The status is not looked at: whatever is not a web page is printed.
@@ -73,9 +74,10 @@ QCoro::Task<void> PrintService::printFromUrl(QString url)
     co_await printFromPdfBytes(response.body);
 }
 
-QCoro::Task<void> PrintService::printFromUrlWithAuth(QString url)
+QCoro::Task<void> PrintService::printFromUrlWithAuth(QString url, AnswerPurpose document)
 {
     AuthorisedRequest request = AuthorisedRequest::get();
+    request.purpose = document;
     const HttpResponse response = co_await sendAuthorisedTo(QStringLiteral("printFromUrlWithAuth"), url, std::move(request));
     log(QStringLiteral("printFromUrlWithAuth(): status: ") + QString::number(response.statusCode));
     log(QStringLiteral("printFromUrlWithAuth(): body: ") + bodyForLog(response.body));

@@ -23,10 +23,10 @@ public:
     PrintService();
 
     // Refused with a notice while another print is downloading or on the label printer.
-    QCoro::Task<void> printUsingAppSettings(QString url, bool useAuth = false) override;
+    QCoro::Task<void> printUsingAppSettings(QString url, AnswerPurpose document, bool useAuth = false) override;
 
-    QCoro::Task<void> printFromUrl(QString url);
-    QCoro::Task<void> printFromUrlWithAuth(QString url);
+    QCoro::Task<void> printFromUrl(QString url, AnswerPurpose document);
+    QCoro::Task<void> printFromUrlWithAuth(QString url, AnswerPurpose document);
     QCoro::Task<void> printFromPdfBytes(QByteArray bytes);
     QCoro::Task<void> printUsingOSDefault(QByteArray bytes);
     QCoro::Task<void> printUsingSilent(QByteArray bytes);
@@ -44,7 +44,7 @@ public:
     static bool looksLikeDocument(const QByteArray &body);
 
 private:
-    QCoro::Task<void> printDocument(QString url, bool useAuth);
+    QCoro::Task<void> printDocument(QString url, AnswerPurpose document, bool useAuth);
 
     SnackbarService &_snackbar;
     ScannerSettingsService &_scannerSettings;

@@ -86,5 +86,6 @@ QCoro::Task<HttpResponse> ApiService::sendAuthorisedTo(QString operation, QStrin
     HttpHeaders headers = bearerHeaders(token.accessToken, request.contentType);
     HttpRequest sent = request.text ? HttpRequest::withText(request.method, std::move(url), std::move(headers), *request.text)
                                     : HttpRequest{request.method, std::move(url), std::move(headers), std::nullopt};
+    sent.purpose = request.purpose;
     co_return co_await send(std::move(operation), std::move(sent));
 }

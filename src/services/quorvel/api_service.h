@@ -41,6 +41,8 @@ protected:
         // Logged as "<operation>(): Body: " + this once the token is read, just before the
         // request line; the caller decides what of the body may be logged.
         std::optional<QString> bodyLine;
+        // Sets the answer's cap; a record's unless the request says otherwise.
+        AnswerPurpose purpose = AnswerPurpose::record;
 
         // A GET without a body.
         static AuthorisedRequest get(QByteArray contentType = "application/json");

@@ -16,6 +16,7 @@ QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString se
     body["paging"] = Json::object({{"perPage", 9999}});
 
     AuthorisedRequest request = AuthorisedRequest::json("POST", jsonToText(body));
+    request.purpose = AnswerPurpose::guestSearch;
     const HttpResponse response = co_await sendAuthorised(
         QStringLiteral("searchGuests"), QStringLiteral("apiExtern/events/") + pathSegment(eventId) + QStringLiteral("/visitors/search"),
         std::move(request));

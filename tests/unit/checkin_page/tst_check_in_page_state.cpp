@@ -195,6 +195,7 @@ private Q_SLOTS:
         QTRY_COMPARE(printer().jobs.size(), 1);
         QCOMPARE(printer().jobs.first().url, domain + QStringLiteral("api/label/v-1"));
         QVERIFY(!printer().jobs.first().useAuth);
+        QVERIFY(printer().jobs.first().document == AnswerPurpose::labelPdf);
         QTRY_COMPARE_WITH_TIMEOUT(page.successOverlayBackgroundColor(), neutral, 4000);
         QVERIFY((page.overlay() == ScannerOverlay::Kind::Success));
 

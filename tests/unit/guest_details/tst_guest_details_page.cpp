@@ -300,11 +300,17 @@ private Q_SLOTS:
             waitTask(tickets.getIndividualTicketUrl(visitor, DocumentPerson::escort(0))),
         };
         QStringList urls;
+        QList<AnswerPurpose> documents;
         for (const RecordingPrintService::Job &job : printer().jobs) {
             QVERIFY(job.useAuth);
             urls.append(job.url);
+            documents.append(job.document);
         }
         QCOMPARE(urls, expected);
+        // Each download is capped as the document it is.
+        QVERIFY(documents
+                == QList<AnswerPurpose>({AnswerPurpose::labelPdf, AnswerPurpose::ticketPdf, AnswerPurpose::labelPdf,
+                                         AnswerPurpose::labelPdf, AnswerPurpose::ticketPdf}));
         QVERIFY(urls[3].endsWith(QStringLiteral("?type=escort&escort=1")));
     }
 

@@ -270,9 +270,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::newRow("trickling server") << FakeResponse{200, {}, QByteArray(200, 'x'), false, 100}
                                           << QStringLiteral("NetworkException: No complete answer within 1500 ms");
-        QTest::newRow("answer over the cap") << FakeResponse{200, {}, QByteArray(50000, 'x')}
-                                             << QStringLiteral("NetworkException: Answer larger than 20000 bytes");
-        QTest::newRow("answer at the cap") << FakeResponse{200, {}, QByteArray(20000, 'x')} << QString();
     }
     void boundedInTimeAndSize()
     {
@@ -282,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         server.on("GET", QStringLiteral("answer"), answer);
         server.on("GET", QStringLiteral("auth"), FakeResponse::json(200, "{}"));
-        NetworkHttpClient client(std::chrono::milliseconds(1000), std::chrono::milliseconds(1500), 20000);
+        NetworkHttpClient client(std::chrono::milliseconds(1000), std::chrono::milliseconds(1500));
         try {
             const HttpResponse response = waitTask(client.send({"GET", server.baseUrl() + "answer", {}, {}}));
             QVERIFY2(failure.isEmpty(), "the answer must have been refused");

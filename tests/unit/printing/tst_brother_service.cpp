@@ -230,7 +230,7 @@ private Q_SLOTS:
         getIt<BrotherModel>().setSettings(settingsFor(LabelPort::NET));
         const QString url = QStringLiteral("https://guests.example/proxy/api/public/labels/x");
         env.http().on("GET", url, HttpResponse{200, {}, makePdf(2)});
-        waitTask(getIt<PrintService>().printUsingAppSettings(url));
+        waitTask(getIt<PrintService>().printUsingAppSettings(url, AnswerPurpose::labelPdf));
         QCOMPARE(driver().journal->pages, (QList<int>{1, 2}));
         const QString log = logText();
         QVERIFY(log.indexOf(QStringLiteral("printed page 2")) < log.indexOf(QStringLiteral("printFromPdfBytes(): end")));

@@ -132,7 +132,7 @@ private Q_SLOTS:
         _env->http().on("GET", docUrl, HttpResponse{200, {}, pdf});
         const int before = _cups.received().size();
 
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
 
         QVERIFY2(_cups.waitForDocuments(before + 1), qPrintable(logText() + _cups.errorLog()));
         QCOMPARE(_cups.received().last().size(), pdf.size());
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
         const int before = _cups.received().size();
 
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
 
         QCOMPARE(noticeTexts(spy), QStringList{QStringLiteral("Drucker ist nicht mehr Verfügbar!")});
         QVERIFY(!getIt<SilentPrintModel>().settings().printer);
@@ -221,13 +221,13 @@ private Q_SLOTS:
         _env->http().on("GET", docUrl, HttpResponse{200, {}, makePdf(1)});
         QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
 
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
         QCOMPARE(noticeTexts(spy), QStringList{QStringLiteral("Drucker ist nicht mehr Verfügbar!")});
 
         // The dialogue path: the hand-over fails and is logged, nothing is shown.
         ScannerSettings settings;
         waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
         // The dialogue's print runs beside the request and hands over on a worker: its failure
         // comes a little later.
         QTRY_VERIFY2(logText().contains(QStringLiteral("[ERROR]: [PrintService]: printPdfBytes(): Error while sending normal print: PrintException: ")),

@@ -158,7 +158,7 @@ private Q_SLOTS:
 
         QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
         PrintService &service = getIt<PrintService>();
-        waitTask(service.printUsingAppSettings(docUrl, useAuth));
+        waitTask(service.printUsingAppSettings(docUrl, AnswerPurpose::labelPdf, useAuth));
 
         QCOMPARE(notices(spy), expectedNotices);
         const QString log = logText();
@@ -223,7 +223,7 @@ private Q_SLOTS:
         getIt<KioskModel>().setLocked(true);
         env.http().on("GET", docUrl, HttpResponse{200, {}, makePdf(1)});
 
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, false));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf, false));
         QTRY_VERIFY(logText().contains(QStringLiteral("printUsingKioskDefault(): ")));
 
         QVERIFY(printSystem().dialogJobs.isEmpty());
@@ -237,7 +237,7 @@ private Q_SLOTS:
 
         // Unlocked, the dialogue is back.
         getIt<KioskModel>().setLocked(false);
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, false));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf, false));
         QTRY_COMPARE(printSystem().dialogJobs.size(), 1);
     }
 
@@ -249,14 +249,14 @@ private Q_SLOTS:
         env.startLogging();
         env.http().failWith(QStringLiteral("Connection refused"));
         QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
         QVERIFY(!getIt<PrintService>().isPrinting());
         QCOMPARE(spy.count(), 0);
         QVERIFY(logText().contains(QStringLiteral("printUsingAppSettings(): Ex: NetworkException: Connection refused")));
 
         env.http().failWith(QString());
         env.http().on("GET", docUrl, HttpResponse{200, {}, makePdf(1)});
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
         QCOMPARE(printSystem().dialogJobs.size(), 1);
         QCOMPARE(spy.count(), 0);
     }
@@ -270,7 +270,7 @@ private Q_SLOTS:
         setPrintMode(PrintMode::silent);
         env.store().setString(QStringLiteral("scanner_print_compatibility_mode"), QStringLiteral("PrintMode.Silent"));
         env.http().on("GET", docUrl, HttpResponse{200, {}, makePdf(1)});
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
         QVERIFY(!getIt<PrintService>().isPrinting());
         QVERIFY(printSystem().dialogJobs.isEmpty() && printSystem().directJobs.isEmpty());
         QVERIFY(logText().contains(QStringLiteral("No enum value with that name")));
@@ -286,9 +286,9 @@ private Q_SLOTS:
         settings.printer = printer(QStringLiteral("q"), QStringLiteral("q"));
         getIt<SilentPrintModel>().setSettings(settings);
         printSystem().printerList = {*settings.printer};
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
         setPrintMode(PrintMode::silent);
-        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl));
+        waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
         QCOMPARE(printSystem().dialogJobs.size(), 1);
         QCOMPARE(printSystem().directJobs.size(), 1);
     }
@@ -306,9 +306,9 @@ private Q_SLOTS:
         QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
         PrintService &service = getIt<PrintService>();
 
-        QCoro::Task<> first = service.printUsingAppSettings(url);
+        QCoro::Task<> first = service.printUsingAppSettings(url, AnswerPurpose::labelPdf);
         QVERIFY(service.isPrinting());
-        waitTask(service.printUsingAppSettings(url, true));
+        waitTask(service.printUsingAppSettings(url, AnswerPurpose::labelPdf, true));
         QCOMPARE(notices(spy), QStringList{QStringLiteral("E:Es läuft bereits ein Druckprozess")});
 
         waitTask(std::move(first));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(printSystem().dialogJobs.size(), 1);
 
         // Once the first is done, the next is accepted.
-        waitTask(service.printUsingAppSettings(url));
+        waitTask(service.printUsingAppSettings(url, AnswerPurpose::labelPdf));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(spy.count(), 1);
     }
