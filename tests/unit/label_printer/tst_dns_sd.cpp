@@ -154,11 +154,13 @@ private Q_SLOTS:
         const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connection); });
 
         AvahiDnsSdBrowser browser{QDBusConnection(connection)};
+        QString failure;
         try {
             waitTask(browser.browse({QStringLiteral("_pdl-datastream._tcp")}, 2s));
             QFAIL("browsing without Avahi gave an answer");
         } catch (const StationException &e) {
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            failure = exceptionText(e);
         }
 
         CollectingSink log;
@@ -172,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(printerTexts(found), QStringList{QStringLiteral("QL-820NWB %1 BRW0080927AFBCE").arg(address)});
         const QStringList why = log.lines.filter(QStringLiteral("no printers from the network's announcements"));
         QCOMPARE(why.size(), 1);
-        QVERIFY2(why.first().contains(reason), qPrintable(why.first()));
+        // The reason as every outside text reaches the log: bounded.
+        QVERIFY2(why.first().endsWith(failure), qPrintable(why.first()));
     }
 
     // A daemon that never says it has listed all it knows costs the deadline, no more.
