@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <cmath>
 #include <cups/cups.h>
 
@@ -30,26 +29,45 @@ void requireWidgets()
 }
 } // namespace
 
-QList<Printer> CupsPrintSystem::printers()
+QCoro::Task<QList<Printer>> CupsPrintSystem::printers()
 {
+    // Listing asks the print service for every queue; a silent print asks before each job, and
+    // the interface must not wait for the answer (Qt's own listing also fetches every PPD).
+    QCoro::Task<QList<Printer>> listing = onWorker([] { return listQueues(); });
+    QList<Printer> list = co_await std::move(listing);
+    co_return list;
+}
+
+QList<Printer> CupsPrintSystem::listQueues()
+{
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     QList<Printer> result;
-    const QList<QPrinterInfo> infos = QPrinterInfo::availablePrinters();
-    for (const QPrinterInfo &info : infos) {
+    result.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t &dest = dests[i];
+        const auto option = [&dest](const char *name) { return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options)); };
         Printer printer;
-        printer.url = info.printerName();
-        printer.name = info.description().isEmpty() ? printer.url : info.description();
-        printer.model = nonEmpty(info.makeAndModel());
-        printer.location = nonEmpty(info.location());
-        printer.isDefault = info.isDefault();
-        printer.available = info.state() != QPrinter::Error;
+        printer.url = QString::fromUtf8(dest.name);
+        if (dest.instance)
+            printer.url += QLatin1Char('/') + QString::fromUtf8(dest.instance);
+        const QString description = option("printer-info");
+        printer.name = description.isEmpty() ? printer.url : description;
+        printer.model = nonEmpty(option("printer-make-and-model"));
+        printer.location = nonEmpty(option("printer-location"));
+        printer.isDefault = dest.is_default != 0;
+        // A stopped queue is the one state the print service calls an error.
+        printer.available = option("printer-state") != QString::number(IPP_PRINTER_STOPPED);
         result.append(printer);
     }
+    cupsFreeDests(count, dests);
     return result;
 }
 
 QCoro::Task<std::optional<Printer>> CupsPrintSystem::pickPrinter(QObject *screen)
 {
-    const QList<Printer> list = printers();
+    QCoro::Task<QList<Printer>> listing = printers();
+    const QList<Printer> list = co_await std::move(listing);
     QStringList names;
     for (const Printer &printer : list)
         names.append(printer.name == printer.url ? printer.name : printer.name + QStringLiteral(" (") + printer.url + QLatin1Char(')'));

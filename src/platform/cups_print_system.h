@@ -7,13 +7,12 @@
 
 class QPrinter;
 
-// The desktop's print service: printers listed by Qt (QPrinterInfo, which asks CUPS), Qt's print
-// dialogue, a small picker dialogue, and libcups to hand the PDF bytes to a queue unchanged, so
+// The desktop's print service: printers listed by libcups on a worker, Qt's print dialogue, a small picker dialogue, and libcups to hand the PDF bytes to a queue unchanged, so
 // the server's layout is what comes out. A printer's `url` is its CUPS queue name.
 class CupsPrintSystem : public PrintSystem
 {
 public:
-    QList<Printer> printers() override;
+    QCoro::Task<QList<Printer>> printers() override;
     QCoro::Task<std::optional<Printer>> pickPrinter(QObject *screen) override;
     QCoro::Task<bool> printWithDialog(QByteArray pdf, QString jobName, QPageSize pageSize) override;
     QCoro::Task<bool> printDirect(Printer printer, QByteArray pdf, QString jobName, DirectPrintFormat format) override;
@@ -26,6 +25,8 @@ public:
     static int sendToQueue(const QString &queue, const QByteArray &pdf, const QString &jobName, const JobOptions &options);
     // The same on a worker thread; the job id.
     static QCoro::Task<int> sendToQueueOnWorker(QString queue, QByteArray pdf, QString jobName, JobOptions options);
+    // The queues the print service lists, asked on the calling thread.
+    static QList<Printer> listQueues();
 
 protected:
     // The modal dialogues (a modal exec is the one nested event loop the station accepts); tests

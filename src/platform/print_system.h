@@ -30,8 +30,9 @@ class PrintSystem
 public:
     virtual ~PrintSystem() = default;
 
-    // The printers the system lists now; empty when its print service cannot be reached.
-    virtual QList<Printer> printers() = 0;
+    // The printers the system lists now; empty when its print service cannot be reached. Asking
+    // the print service can take a while, so the answer comes later.
+    virtual QCoro::Task<QList<Printer>> printers() = 0;
     // Shows the printer picker; no value when the user chose none.
     virtual QCoro::Task<std::optional<Printer>> pickPrinter(QObject *screen) = 0;
     // Shows the print dialogue with the job name and initial page size; the bytes go unchanged to

@@ -24,11 +24,11 @@ public:
         DirectPrintFormat format;
     };
 
-    QList<Printer> printers() override
+    QCoro::Task<QList<Printer>> printers() override
     {
         if (_forward)
-            return _forward->printers();
-        return printerList;
+            co_return co_await _forward->printers();
+        co_return printerList;
     }
     QCoro::Task<std::optional<Printer>> pickPrinter(QObject *screen) override
     {

@@ -130,7 +130,8 @@ QCoro::Task<void> PrintService::printUsingOSDefault(QByteArray bytes)
 QCoro::Task<void> PrintService::printUsingKioskDefault(QByteArray bytes)
 {
     try {
-        const QList<Printer> printers = _printSystem.printers();
+        QCoro::Task<QList<Printer>> listing = _printSystem.printers();
+        const QList<Printer> printers = co_await std::move(listing);
         const auto chosen = std::find_if(printers.begin(), printers.end(), [](const Printer &p) { return p.isDefault; });
         if (chosen == printers.end()) {
             log(QStringLiteral("printUsingKioskDefault(): the system has no default printer; nothing printed"));
@@ -155,7 +156,8 @@ QCoro::Task<void> PrintService::printUsingSilent(QByteArray bytes)
             co_return;
         }
         const Printer chosen = *settings.printer;
-        const QList<Printer> printers = _printSystem.printers();
+        QCoro::Task<QList<Printer>> listing = _printSystem.printers();
+        const QList<Printer> printers = co_await std::move(listing);
         const bool listed = std::any_of(printers.begin(), printers.end(), [&](const Printer &p) { return p.isSamePrinter(chosen); });
         if (!listed) {
             log(QStringLiteral("printPdfBytes(): Printer no longer available"));

@@ -101,13 +101,20 @@ private Q_SLOTS:
     }
     void cleanup() { _env.reset(); }
 
-    void listsTheQueues()
+    // The listing asks the print service on a worker: while the workers are busy the interface
+    // thread goes on, and the queue arrives with its description once they are free.
+    void listsTheQueuesOnAWorker()
     {
         startStation(PrintMode::silent);
-        const QList<Printer> printers = getIt<PrintSystem>().printers();
+        BusyWorkerPool pool;
+        QCoro::Task<QList<Printer>> listing = getIt<PrintSystem>().printers();
+        QVERIFY(!listing.isReady());
+        pool.release();
+        const QList<Printer> printers = waitTask(std::move(listing));
         QCOMPARE(printers.size(), 1);
         QCOMPARE(printers.first().url, QStringLiteral("q"));
         QCOMPARE(printers.first().name, QStringLiteral("Empfang"));
+        QVERIFY(printers.first().available);
     }
 
     // The bytes the server sent are the bytes the printer gets, whichever way they go.
@@ -205,7 +212,8 @@ private Q_SLOTS:
 
         waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
 
-        QCOMPARE(noticeTexts(spy), QStringList{QStringLiteral("Drucker ist nicht mehr Verfügbar!")});
+        // The silent print goes on beside the request and asks for the queues on a worker.
+        QTRY_COMPARE(noticeTexts(spy), QStringList{QStringLiteral("Drucker ist nicht mehr Verfügbar!")});
         QVERIFY(!getIt<SilentPrintModel>().settings().printer);
         QCOMPARE(_cups.received().size(), before);
         if (rename)
@@ -222,7 +230,7 @@ private Q_SLOTS:
         QSignalSpy spy(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
 
         waitTask(getIt<PrintService>().printUsingAppSettings(docUrl, AnswerPurpose::labelPdf));
-        QCOMPARE(noticeTexts(spy), QStringList{QStringLiteral("Drucker ist nicht mehr Verfügbar!")});
+        QTRY_COMPARE(noticeTexts(spy), QStringList{QStringLiteral("Drucker ist nicht mehr Verfügbar!")});
 
         // The dialogue path: the hand-over fails and is logged, nothing is shown.
         ScannerSettings settings;
