@@ -145,9 +145,16 @@ QString CheckInService::formatDate(std::optional<qint64> millisecondsSinceEpoch)
     return QDateTime::fromMSecsSinceEpoch(*millisecondsSinceEpoch).toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+namespace {
+bool escortCheckedIn(const EscortInfo &escort)
+{
+    return escort.checkedIn.value_or(false) && !escort.checkedOut.value_or(false);
+}
+} // namespace
+
 bool CheckInService::isEscortCheckedIn(const EscortInfo &escort) const
 {
-    const bool result = escort.checkedIn.value_or(false) && !escort.checkedOut.value_or(false);
+    const bool result = escortCheckedIn(escort);
     log(QStringLiteral("isEscortCheckedIn(): number: %1, checkedIn: %2, checkedOut: %3 -> %4")
             .arg(escort.number ? QString::number(*escort.number) : QStringLiteral("null"),
                  escort.checkedIn ? boolText(*escort.checkedIn) : QStringLiteral("null"),
@@ -184,6 +191,9 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
         main.seat = main.tickets.first().chair;
     list.append(main);
 
+    // A party of thousands would write a line per escort on every scan.
+    int escortIndex = 0;
+    int unlistedCheckedIn = 0;
     for (const EscortInfo &escort : guest.escortPersons.value_or(QList<EscortInfo>())) {
         GuestListElement element;
         element.name = escort.fullName();
@@ -194,7 +204,12 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
             element.birthday = formatDate(escort.birthday->get<qint64>());
         }
         element.language = language;
-        element.checkedIn = isEscortCheckedIn(escort);
+        if (escortIndex++ < escortsLoggedOneByOne) {
+            element.checkedIn = isEscortCheckedIn(escort);
+        } else {
+            element.checkedIn = escortCheckedIn(escort);
+            unlistedCheckedIn += element.checkedIn ? 1 : 0;
+        }
         element.isEscort = true;
         if (escort.number) {
             // Numbered from one on the station; the last integer has no successor.
@@ -209,6 +224,10 @@ GuestList CheckInService::getGuestList(const GuestInfo &guest) const
             element.seat = element.tickets.first().chair;
         list.append(element);
     }
+    if (escortIndex > escortsLoggedOneByOne)
+        log(QStringLiteral("isEscortCheckedIn(): %1 more escorts, %2 of them checked in")
+                .arg(escortIndex - escortsLoggedOneByOne)
+                .arg(unlistedCheckedIn));
     return list;
 }
 

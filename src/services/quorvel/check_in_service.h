@@ -50,9 +50,12 @@ public:
     CheckInService();
 
     QCoro::Task<GuestInfo> getGuestInfoFromQrData(QString qrData) override;
-    // The main guest first, then the escorts in the record's order; nobody selected.
+    // The main guest first, then the escorts in the record's order; nobody selected. The first
+    // escorts are logged one line each, the rest of a large party in one line.
     GuestList getGuestList(const GuestInfo &guestInfo) const;
     bool isEscortCheckedIn(const EscortInfo &escort) const;
+    // How many escorts of a party get a line of their own.
+    static constexpr int escortsLoggedOneByOne = 20;
     // "dd.MM.yyyy" in local time; empty for no value.
     static QString formatDate(std::optional<qint64> millisecondsSinceEpoch);
 

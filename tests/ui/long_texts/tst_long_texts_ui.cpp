@@ -47,6 +47,19 @@ QByteArray endlessParty()
     return QByteArray::fromStdString(guest.dump());
 }
 
+// A party of 3,000 escorts, each short and ordinary: the log must not grow with the party.
+QByteArray largeParty()
+{
+    Json guest = decodeJsonBody(partyJson(false, {false, false}));
+    Json escorts = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        escorts.push_back(Json::object({{"number", i}, {"firstName", "Escort"}, {"lastName", std::to_string(i)},
+                                        {"checkedIn", i % 2 == 0}, {"checkedOut", false}}));
+    guest["escortPersons"] = escorts;
+    guest["visitorCount"] = 3001;
+    return QByteArray::fromStdString(guest.dump());
+}
+
 QByteArray endlessError()
 {
     Json answer = Json::object();
@@ -112,6 +125,7 @@ private Q_SLOTS:
                                     << QStringList{"guestName", "subtitle", "internalNote", "eventNote", "seatTotal", "seatInfoText"};
         QTest::newRow("check-in refused") << 200 << endlessParty() << 409 << endlessError() << failure << QStringList{"message"};
         QTest::newRow("lookup refused") << 404 << endlessRefusal() << 200 << QByteArray("{}") << failure << QStringList{"message"};
+        QTest::newRow("a party of 3000") << 200 << largeParty() << 200 << QByteArray("{}") << success << QStringList{};
     }
     void endlessTextsAtTheDoor()
     {
@@ -157,7 +171,8 @@ private Q_SLOTS:
             const QList<RecordedRequest> requests = station.server.requests();
             QCOMPARE(requests.size(), 2);
             const Json sent = decodeJsonBody(requests.last().body);
-            QCOMPARE(qsizetype(sent["checkinId"].get<std::string>().size()), megabyte);
+            const Json answered = decodeJsonBody(lookup);
+            QVERIFY(sent["checkinId"] == answered["checkinId"]);
         }
 
         // The next scan works as ever.
