@@ -1,4 +1,5 @@
 #include "config/style_config_light.h"
+#include "base/bounded_text.h"
 #include "modules/guest_details/guest_person_view.h"
 
 #include <QDateTime>
@@ -151,6 +152,34 @@ private Q_SLOTS:
 
         person.presentDates.reset();
         QVERIFY(GuestPersonView::build(person, 0, context()).history.isEmpty());
+    }
+
+    // A person whose every text is 200,000 characters with line breaks: each place on the card
+    // and the sheet shows the text's start, cut with an ellipsis, never the whole.
+    void endlessTexts()
+    {
+        const QString endless = QStringLiteral("Wort\n").repeated(40000);
+        GuestListElement person;
+        person.name = endless;
+        person.company = endless;
+        person.position = endless;
+        person.email = endless;
+        person.language = endless;
+        person.tickets = {ticket(endless)};
+        person.seat = Seat{endless, endless};
+        person.presentDates = QList<CheckInOutEvent>{CheckInOutEvent{0, 1, CheckInOutAgent{endless}, CheckInOutAgent{endless}}};
+        const GuestPersonView view = GuestPersonView::build(person, 0, context());
+        const QStringList shown{view.name, view.companyLine, view.sheetCompanyLine, view.email, view.facts,
+                                view.seatTotal, view.seatInfo, view.tags.value(0).label, view.allTags.value(0).label,
+                                view.history.value(0).checkinText, view.history.value(0).checkoutText};
+        for (const QString &text : shown) {
+            QVERIFY2(text.contains(QStringLiteral("Wort")), qPrintable(text.left(80)));
+            QVERIFY2(text.size() < 2 * maxShownChars + 100, qPrintable(QString::number(text.size())));
+            QVERIFY2(text.contains(QStringLiteral("…")), qPrintable(text.left(80)));
+        }
+        // One-line places show the start of the text, not only its first line.
+        QVERIFY(!view.name.contains(QLatin1Char('\n')));
+        QVERIFY(view.name.count(QStringLiteral("Wort")) > 10);
     }
 
     // The bottom row: everybody while nobody is selected, the selection otherwise; a selection

@@ -1,6 +1,9 @@
 #include "di/locator.h"
 #include "entities/quorvel/ticket/ticket.h"
 #include "memory_key_value_store.h"
+#include "base/bounded_text.h"
+#include "modules/kiosk/kiosk_card_view.h"
+#include "modules/nfc/nfc_writer_view.h"
 #include "modules/scanner/scan_result_view.h"
 #include "modules/scanner/scanner_overlay_default_state.h"
 #include "services/quorvel/localization_service.h"
@@ -414,6 +417,24 @@ private Q_SLOTS:
         const ScanResultView view = ScanResultView::build(result, context());
         QCOMPARE(view.guestName, name);
         QCOMPARE(view.subtitle, subtitle);
+    }
+
+    // The kiosk's card and the card writer's panel show the guest's texts from the same record:
+    // 200,000 characters become their start and an ellipsis there too.
+    void endlessTextsOnKioskCardAndCardWriter()
+    {
+        const QString endless = QStringLiteral("Wort\n").repeated(40000);
+        ScanResult result = guestResult(QString(), {}, {}, std::nullopt, {});
+        Ticket ticket;
+        ticket.chair = Seat{endless, endless};
+        result.guestInfo->ticket = ticket;
+        result.guestInfo->email = endless;
+        const KioskCardView card = KioskCardView::build(result, KioskCardView::Context{true, true, {}});
+        const NfcWriterView writer = NfcWriterView::build(result.guestInfo, false, palette());
+        for (const QString &text : {card.seatTotal, card.seatInfoText, writer.mailText}) {
+            QVERIFY2(text.startsWith(QStringLiteral("Wort")) && text.endsWith(QStringLiteral("…")), qPrintable(text.left(80)));
+            QVERIFY(text.size() <= maxShownChars + 1);
+        }
     }
 
     void noResult()
