@@ -14,12 +14,12 @@
 // when unset). Exits non-zero when a print fails or the station's part of a label (its p90)
 // passes 100 ms.
 #include "bench_support.h"
+#include "behind_delay_proxy.h"
 #include "delay_proxy.h"
 
 #include "pages/check_in_page.h"
 #include "platform/network_http_client.h"
 #include "qml_window.h"
-#include "reference_server.h"
 #include "services/local/domain_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/settings/scanner_settings_service.h"
@@ -219,28 +219,12 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const int labels = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
 
-    ReferenceServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "reference server: %s\n", qPrintable(server.error()));
+    const std::optional<QList<Figures>> measured = runBehindDelayProxy<Figures>(
+        {0, 50}, QStringLiteral("%1 name tags").arg(labels),
+        [&](int roundTripMs, DelayProxy &proxy, const QString &proxyUrl) { return runAt(roundTripMs, proxy, proxyUrl, labels); });
+    if (!measured)
         return 1;
-    }
-    DelayProxy proxy(quint16(QUrl(server.baseUrl()).port()));
-    if (!proxy.start()) {
-        std::fprintf(stderr, "the delay proxy cannot listen\n");
-        return 1;
-    }
-    // The server's certificate names localhost: the station addresses the proxy by that name.
-    const QString proxyUrl = QStringLiteral("https://localhost:%1/").arg(proxy.port());
-
-    QList<Figures> runs;
-    for (const int roundTripMs : {0, 50}) {
-        std::fprintf(stderr, "round trip %d ms: %d name tags...\n", roundTripMs, labels);
-        runs.append(runAt(roundTripMs, proxy, proxyUrl, labels));
-        if (!runs.last().failure.isEmpty()) {
-            std::fprintf(stderr, "round trip %d ms: %s\n", roundTripMs, qPrintable(runs.last().failure));
-            return 1;
-        }
-    }
+    const QList<Figures> &runs = *measured;
 
     bool withinLimits = true;
     std::printf("\nBadge in hand: %d name tags per round trip (62 x 29 mm, QL-820NWB raster, printer on loopback); %d cores, "

@@ -11,13 +11,13 @@
 //
 // Usage: bench_scan_latency [SCANS]   (50 by default; QT_QPA_PLATFORM=offscreen when unset)
 // Exits non-zero when a scan fails or the figures break the limits below.
+#include "behind_delay_proxy.h"
 #include "delay_proxy.h"
 
 #include "di/locator.h"
 #include "pages/check_in_page.h"
 #include "platform/multimedia_audio_player.h"
 #include "qml_window.h"
-#include "reference_server.h"
 #include "services/local/domain_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/settings/scanner_settings_service.h"
@@ -229,28 +229,12 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const int scans = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
 
-    ReferenceServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "reference server: %s\n", qPrintable(server.error()));
+    const std::optional<QList<Figures>> measured = runBehindDelayProxy<Figures>(
+        {0, 50, 100}, QStringLiteral("%1 scans").arg(scans),
+        [&](int roundTripMs, DelayProxy &proxy, const QString &proxyUrl) { return runAt(roundTripMs, proxy, proxyUrl, scans); });
+    if (!measured)
         return 1;
-    }
-    DelayProxy proxy(quint16(QUrl(server.baseUrl()).port()));
-    if (!proxy.start()) {
-        std::fprintf(stderr, "the delay proxy cannot listen\n");
-        return 1;
-    }
-    // The server's certificate names localhost: the station addresses the proxy by that name.
-    const QString proxyUrl = QStringLiteral("https://localhost:%1/").arg(proxy.port());
-
-    QList<Figures> runs;
-    for (const int roundTripMs : {0, 50, 100}) {
-        std::fprintf(stderr, "round trip %d ms: %d scans...\n", roundTripMs, scans);
-        runs.append(runAt(roundTripMs, proxy, proxyUrl, scans));
-        if (!runs.last().failure.isEmpty()) {
-            std::fprintf(stderr, "round trip %d ms: %s\n", roundTripMs, qPrintable(runs.last().failure));
-            return 1;
-        }
-    }
+    const QList<Figures> &runs = *measured;
 
     bool withinLimits = true;
     QStringList problems;
