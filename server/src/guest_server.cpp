@@ -108,7 +108,7 @@ quint16 GuestServer::start()
     // connection is watched from its first byte on, and no connection holds up the others.
     auto *server = new TlsListener(tls,
                                    {m_config.handshakeTimeoutMs, m_config.maxConnections,
-                                    m_config.maxConnectionsPerAddress},
+                                    m_config.maxConnectionsPerAddress, m_config.quiet},
                                    this);
     connect(server, &TlsListener::accepted, this, &GuestServer::watchConnection);
     if (!server->listen(m_config.address, m_config.port)) {

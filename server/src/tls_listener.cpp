@@ -97,6 +97,8 @@ void TlsListener::abortHandshakes()
 
 void TlsListener::logRefusal(const QHostAddress &peer, const char *reason)
 {
+    if (m_limits.quiet)
+        return;
     if (m_lastLog.isValid() && m_lastLog.elapsed() < kRefusalLogIntervalMs) {
         ++m_unlogged;
         return;

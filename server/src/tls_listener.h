@@ -22,6 +22,7 @@ public:
         int handshakeTimeoutMs = 5000;
         int maxConnections = 1024;
         int maxPerAddress = 64;
+        bool quiet = false; // no lines about refused connections
     };
 
     TlsListener(const QSslConfiguration &tls, const Limits &limits, QObject *parent = nullptr);
