@@ -35,7 +35,11 @@ ConnectionGuard::ConnectionGuard(QTcpSocket *socket, const Limits &limits)
     connect(&m_idle, &QTimer::timeout, this, &ConnectionGuard::onIdle);
     m_headDeadline.setSingleShot(true);
     m_headDeadline.setInterval(m_limits.headTimeoutMs);
-    connect(&m_headDeadline, &QTimer::timeout, this, [this] { refuse(408); });
+    connect(&m_headDeadline, &QTimer::timeout, this, [this] {
+        // The request line of the last request is not this one's.
+        m_requestLine.clear();
+        refuse(408);
+    });
     // Checked a few times within the grace, so a body that falls behind goes soon after it.
     m_rateCheck.setInterval(qBound(50, m_limits.bodyGraceMs / 4, 1000));
     connect(&m_rateCheck, &QTimer::timeout, this, &ConnectionGuard::checkBodyRate);
@@ -248,7 +252,7 @@ void ConnectionGuard::checkBodyRate()
 void ConnectionGuard::refuse(int status)
 {
     // A head that never ended has its request line at the start of what came.
-    QByteArray requestLine = m_state == State::Head ? QByteArray() : m_requestLine;
+    QByteArray requestLine = m_requestLine;
     if (m_state == State::Head && !m_line.isEmpty()) {
         const QByteArray text = m_line.trimmed();
         const qsizetype nl = text.indexOf('\n');

@@ -32,8 +32,8 @@ public:
     // Ends every connection that has not finished its handshake.
     void abortHandshakes();
 
-    // The key connections are counted under: the address, for IPv6 its /64 network (a client
-    // can pick any address of it).
+    // The key a client address is counted under (connections here, failed sign-ins too): the
+    // address, for IPv6 its /64 network (a client can pick any address of it).
     static QByteArray addressKey(const QHostAddress &peer);
 
 signals:

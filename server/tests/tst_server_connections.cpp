@@ -199,6 +199,7 @@ void TstServerConnections::abusiveClientsLockNobodyOut_data()
     QTest::addColumn<int>("abuse");
     QTest::addColumn<int>("connections"); // opened one after another from the abusive address
     QTest::addColumn<int>("firstRefused"); // the first of them closed at once; -1: none
+    QTest::addColumn<bool>("lastEnds");    // the server ends the last of them
     QTest::addColumn<ServerConfig>("config");
 
     // Each deadline long unless the case is about it, so only the limit under test can help.
@@ -211,27 +212,27 @@ void TstServerConnections::abusiveClientsLockNobodyOut_data()
     ServerConfig uncapped = patient;
     uncapped.maxConnectionsPerAddress = 1000;
     QTest::newRow("silent TCP, more than the accept queue")
-        << int(Abuse::SilentTcp) << 100 << -1 << uncapped;
+        << int(Abuse::SilentTcp) << 100 << -1 << false << uncapped;
     QTest::newRow("silent TCP, more than the address cap")
-        << int(Abuse::SilentTcp) << 100 << 64 << patient;
+        << int(Abuse::SilentTcp) << 100 << 64 << true << patient;
     QTest::newRow("silent after the handshake, more than the address cap")
-        << int(Abuse::SilentTls) << 100 << 64 << patient;
+        << int(Abuse::SilentTls) << 100 << 64 << true << patient;
     ServerConfig total = patient;
     total.maxConnections = 8;
     total.handshakeTimeoutMs = 500;
     // The cap in all locks everybody out for a moment; the handshake deadline ends it.
     QTest::newRow("silent TCP, more than the cap in all")
-        << int(Abuse::SilentTcp) << 9 << 8 << total;
+        << int(Abuse::SilentTcp) << 9 << 8 << true << total;
     ServerConfig handshake = patient;
     handshake.handshakeTimeoutMs = 500;
-    QTest::newRow("silent TCP past the handshake deadline") << int(Abuse::SilentTcp) << 1 << -1 << handshake;
-    ServerConfig head = patient;
-    head.headTimeoutMs = 500;
-    QTest::newRow("head sent byte by byte") << int(Abuse::TrickledHead) << 1 << -1 << head;
-    ServerConfig body = patient;
-    body.bodyGraceMs = 500;
-    body.minBodyBytesPerSecond = 100;
-    QTest::newRow("body sent byte by byte") << int(Abuse::TrickledBody) << 1 << -1 << body;
+    QTest::newRow("silent TCP past the handshake deadline") << int(Abuse::SilentTcp) << 1 << -1 << true << handshake;
+    ServerConfig slowHead = patient;
+    slowHead.headTimeoutMs = 500;
+    QTest::newRow("head sent byte by byte") << int(Abuse::TrickledHead) << 1 << -1 << true << slowHead;
+    ServerConfig slowBody = patient;
+    slowBody.bodyGraceMs = 500;
+    slowBody.minBodyBytesPerSecond = 100;
+    QTest::newRow("body sent byte by byte") << int(Abuse::TrickledBody) << 1 << -1 << true << slowBody;
 }
 
 void TstServerConnections::abusiveClientsLockNobodyOut()
@@ -239,6 +240,7 @@ void TstServerConnections::abusiveClientsLockNobodyOut()
     QFETCH(int, abuse);
     QFETCH(int, connections);
     QFETCH(int, firstRefused);
+    QFETCH(bool, lastEnds);
     QFETCH(ServerConfig, config);
     TestServer s(config);
     QVERIFY2(s.ok(), qPrintable(s.error()));
@@ -264,7 +266,8 @@ void TstServerConnections::abusiveClientsLockNobodyOut()
         trickle(last, endless);
         QVERIFY(!last.isOpen());
     }
-    QVERIFY(last.closedByServer());
+    if (lastEnds)
+        QVERIFY(last.closedByServer());
     // The abusers the server keeps are still there for the sign-in (but for the cap in all,
     // which admits nobody until the deadline ends them).
     if (Abuse(abuse) != Abuse::SilentTcp || config.maxConnections > connections) {

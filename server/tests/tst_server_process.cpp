@@ -351,8 +351,10 @@ void TstServerProcess::stopSignalKeepsEveryAnsweredCheckIn()
     QVERIFY(QTest::qWaitFor([&] {
         return std::all_of(replies.begin(), replies.end(), [](const auto &r) { return r->isFinished(); });
     }, 60000));
-    QVERIFY(server.process->waitForFinished(60000));
+    // It may have ended while the replies were awaited.
+    const bool finished = server.process->state() == QProcess::NotRunning || server.process->waitForFinished(60000);
     server.output += QString::fromUtf8(server.process->readAll());
+    QVERIFY2(finished, qPrintable(server.output));
     QCOMPARE(server.process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.process->exitCode(), 0);
     QVERIFY2(server.output.contains(QStringLiteral("\nStopped\n")), qPrintable(server.output));
