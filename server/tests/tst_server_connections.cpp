@@ -287,12 +287,17 @@ void TstServerConnections::endedConnectionsNoLongerCount()
     config.maxConnectionsPerAddress = 2;
     TestServer s(config);
     QVERIFY2(s.ok(), qPrintable(s.error()));
-    for (int i = 0; i < 20; ++i) {
-        RawConnection c(s, RawConnection::Mode::Tls, abuser);
-        QVERIFY2(c.ready(), qPrintable(QStringLiteral("connection %1").arg(i)));
-        c.send(head("GET /auth HTTP/1.1", "Connection: close"));
-        QCOMPARE(c.answer().status, 200);
-        QVERIFY(c.closedByServer());
+    // Served ones, and ones that fail their handshake (plain HTTP to the TLS port).
+    for (int i = 0; i < 10; ++i) {
+        RawConnection served(s, RawConnection::Mode::Tls, abuser);
+        QVERIFY2(served.ready(), qPrintable(QStringLiteral("connection %1").arg(i)));
+        served.send(head("GET /auth HTTP/1.1", "Connection: close"));
+        QCOMPARE(served.answer().status, 200);
+        QVERIFY(served.closedByServer());
+        RawConnection plain(s, RawConnection::Mode::PlainTcp, abuser);
+        QVERIFY(plain.ready());
+        plain.send(head("GET /auth HTTP/1.1", "Connection: close"));
+        QVERIFY(plain.closedByServer());
     }
 }
 
