@@ -1,6 +1,7 @@
 // Reachability, the OAuth token endpoint, accounts and push devices.
 #include "guest_server.h"
 #include "secrets.h"
+#include "tls_listener.h"
 
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
@@ -34,17 +35,6 @@ HttpError tooManyAttempts(qint64 waitMs)
     HttpError e = oauthError(429, "too_many_attempts", "Too many failed sign-ins; try again later");
     e.headers.append({"Retry-After", QByteArray::number(seconds)});
     return e;
-}
-
-// All addresses of one IPv6 network (/64) belong to one client: it can pick any of them.
-QByteArray addressKey(const QHostAddress &peer)
-{
-    bool v4 = false;
-    const quint32 ip4 = peer.toIPv4Address(&v4);
-    if (v4)
-        return QByteArray::number(ip4);
-    const Q_IPV6ADDR ip6 = peer.toIPv6Address();
-    return QByteArray(reinterpret_cast<const char *>(ip6.c), 8).toHex();
 }
 
 enum class PasswordCheck { Passed, WrongPassword, CodeMissing, WrongCode };
@@ -103,7 +93,7 @@ Answer GuestServer::passwordGrant(const QUrlQuery &form, const QHostAddress &pee
     // Both counts are checked before anything about the password is: a right password
     // gets no other answer than a wrong one while the delay lasts.
     const QByteArray account = Secrets::digest(email.toLower().toUtf8());
-    const QByteArray address = addressKey(peer);
+    const QByteArray address = TlsListener::addressKey(peer);
     if (const qint64 wait = m_addressAttempts.begin(address))
         throw tooManyAttempts(wait);
     if (const qint64 wait = m_accountAttempts.begin(account)) {

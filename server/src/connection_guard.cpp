@@ -18,6 +18,8 @@ QByteArray refusal(int status)
         ? apiError(413, "payload_too_large", "PAYLOAD_TOO_LARGE", QStringLiteral("SCANNER.ERROR.413"))
         : status == 431
         ? apiError(431, "headers_too_large", "HEADERS_TOO_LARGE", QStringLiteral("SCANNER.ERROR.400"))
+        : status == 408
+        ? apiError(408, "request_timeout", "REQUEST_TIMEOUT", QStringLiteral("SCANNER.ERROR.400"))
         : badRequest(QStringLiteral("The request is not framed as HTTP/1.1 allows"));
     e.body["errorNumber"] = status;
     return HttpResponse::json(e.body, status).toBytes(true);
@@ -31,6 +33,16 @@ ConnectionGuard::ConnectionGuard(QTcpSocket *socket, const Limits &limits)
     m_idle.setSingleShot(true);
     m_idle.setInterval(m_limits.idleTimeoutMs);
     connect(&m_idle, &QTimer::timeout, this, &ConnectionGuard::onIdle);
+    m_headDeadline.setSingleShot(true);
+    m_headDeadline.setInterval(m_limits.headTimeoutMs);
+    connect(&m_headDeadline, &QTimer::timeout, this, [this] {
+        // The request line of the last request is not this one's.
+        m_requestLine.clear();
+        refuse(408);
+    });
+    // Checked a few times within the grace, so a body that falls behind goes soon after it.
+    m_rateCheck.setInterval(qBound(50, m_limits.bodyGraceMs / 4, 1000));
+    connect(&m_rateCheck, &QTimer::timeout, this, &ConnectionGuard::checkBodyRate);
     connect(socket, &QIODevice::readyRead, this, &ConnectionGuard::onReadyRead);
     connect(socket, &QIODevice::bytesWritten, this, &ConnectionGuard::touch);
     touch();
@@ -81,6 +93,10 @@ void ConnectionGuard::scan(const char *data, qint64 size)
     while (p < end && m_state != State::Refused) {
         switch (m_state) {
         case State::Head: {
+            // Every byte would restart the idle timer: the head's deadline is what stops a
+            // client that sends it byte by byte.
+            if (!m_headDeadline.isActive())
+                m_headDeadline.start();
             const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
             const char *lineEnd = nl ? nl + 1 : end;
             m_line.append(p, lineEnd - p);
@@ -110,8 +126,11 @@ void ConnectionGuard::scan(const char *data, qint64 size)
             const qint64 n = qMin<qint64>(m_remaining, end - p);
             p += n;
             m_remaining -= n;
-            if (m_remaining == 0)
+            m_bodyArrived += n;
+            if (m_remaining == 0) {
                 m_state = State::Head;
+                m_rateCheck.stop();
+            }
             break;
         }
         case State::ChunkSize:
@@ -120,6 +139,7 @@ void ConnectionGuard::scan(const char *data, qint64 size)
             const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
             const char *lineEnd = nl ? nl + 1 : end;
             m_line.append(p, lineEnd - p);
+            m_bodyArrived += lineEnd - p;
             p = lineEnd;
             if (m_line.size() > kMaxLineBytes) {
                 refuse(m_state == State::Trailer ? 431 : 400);
@@ -132,8 +152,10 @@ void ConnectionGuard::scan(const char *data, qint64 size)
             if (m_state == State::ChunkEnd) {
                 m_state = State::ChunkSize;
             } else if (m_state == State::Trailer) {
-                if (line.isEmpty())
+                if (line.isEmpty()) {
                     m_state = State::Head;
+                    m_rateCheck.stop();
+                }
             } else {
                 const qsizetype extension = line.indexOf(';');
                 bool ok = false;
@@ -159,6 +181,7 @@ void ConnectionGuard::scan(const char *data, qint64 size)
             p += n;
             m_remaining -= n;
             m_bodyBytes += n;
+            m_bodyArrived += n;
             if (m_remaining == 0)
                 m_state = State::ChunkEnd;
             break;
@@ -171,6 +194,7 @@ void ConnectionGuard::scan(const char *data, qint64 size)
 
 void ConnectionGuard::startBody(const QByteArray &head)
 {
+    m_headDeadline.stop();
     qint64 length = 0;
     bool chunked = false;
     const QList<QByteArray> lines = head.trimmed().split('\n');
@@ -196,6 +220,7 @@ void ConnectionGuard::startBody(const QByteArray &head)
     if (chunked) {
         m_bodyBytes = 0;
         m_state = State::ChunkSize;
+        startBodyClock();
         return;
     }
     if (length > m_limits.maxBodyBytes) {
@@ -204,6 +229,24 @@ void ConnectionGuard::startBody(const QByteArray &head)
     }
     m_remaining = length;
     m_state = length > 0 ? State::Body : State::Head;
+    if (length > 0)
+        startBodyClock();
+}
+
+void ConnectionGuard::startBodyClock()
+{
+    m_bodyArrived = 0;
+    m_bodyClock.start();
+    m_rateCheck.start();
+}
+
+void ConnectionGuard::checkBodyRate()
+{
+    const qint64 elapsed = m_bodyClock.elapsed();
+    if (elapsed < m_limits.bodyGraceMs)
+        return;
+    if (m_bodyArrived * 1000 < m_limits.minBodyBytesPerSecond * elapsed)
+        refuse(408);
 }
 
 void ConnectionGuard::refuse(int status)
@@ -216,6 +259,8 @@ void ConnectionGuard::refuse(int status)
         requestLine = (nl < 0 ? text : text.left(nl)).left(8 * 1024).trimmed();
     }
     m_state = State::Refused;
+    m_headDeadline.stop();
+    m_rateCheck.stop();
     // Nobody else reads from this connection again: the request never reaches a handler, and
     // what is still on its way is thrown away instead of buffered.
     disconnect(m_socket, &QIODevice::readyRead, nullptr, nullptr);
@@ -261,20 +306,36 @@ void ConnectionGuard::flush()
         if (close) {
             m_closing = true;
             // A refused client may still be sending the body: reading on a little longer lets
-            // it see the answer instead of a reset connection.
+            // it see the answer instead of a reset connection. A fixed time, however much
+            // more it sends.
             if (m_state == State::Refused)
-                m_idle.setInterval(qMin(m_limits.idleTimeoutMs, m_limits.lingerMs));
+                m_idle.start(qMin(m_limits.idleTimeoutMs, m_limits.lingerMs));
             else
                 end();
+            return;
         }
+    }
+    if (m_stopping && m_nextToSend == m_nextTicket) {
+        end();
+        return;
     }
     touch();
 }
 
+void ConnectionGuard::stop()
+{
+    m_stopping = true;
+    // Requests that have not fully come are never started.
+    disconnect(m_socket, &QIODevice::readyRead, nullptr, nullptr);
+    m_headDeadline.stop();
+    m_rateCheck.stop();
+    if (m_closing || m_nextToSend == m_nextTicket)
+        end();
+}
+
 void ConnectionGuard::touch()
 {
-    // Once the last answer is out only a refused client's lingering body keeps the timer going.
-    if (m_closing && m_state != State::Refused)
+    if (m_closing)
         return;
     m_patience = 0;
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
@@ -296,6 +357,8 @@ void ConnectionGuard::end()
 {
     m_closing = true;
     m_idle.stop();
+    m_headDeadline.stop();
+    m_rateCheck.stop();
     m_socket->disconnectFromHost();
     // A peer that reads nothing keeps the last answer in the buffer and the connection open.
     QTimer::singleShot(m_limits.idleTimeoutMs, m_socket, [socket = m_socket] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QTimer>
@@ -12,7 +13,9 @@ class QTcpSocket;
 // sees every byte first (its readyRead slot is connected before the server's), follows the
 // request framing, and refuses a request whose head or body is too large while it is still
 // arriving, before any of it is authenticated. It also closes connections that fall silent
-// and sends the answers of one connection in the order of their requests.
+// and sends the answers of one connection in the order of their requests. A client that sends
+// slowly on purpose holds a connection no longer than a silent one: a head has to be complete
+// within a deadline, and a body has to keep up a minimum rate.
 class ConnectionGuard : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,12 @@ public:
         // How long a refused client may go on sending (what it sends is thrown away) before
         // the connection ends: long enough for it to stop and read the answer.
         int lingerMs = 1000;
+        // From a head's first byte to its end.
+        int headTimeoutMs = 10000;
+        // A body that has been arriving longer than the grace ends the connection when it has
+        // come slower than the rate on average.
+        int bodyGraceMs = 10000;
+        qint64 minBodyBytesPerSecond = 1024;
     };
 
     // Watches the socket from now on, before any other reader connects; a child of the socket.
@@ -40,6 +49,9 @@ public:
     // Sends the answer as soon as all earlier ones are out. With close the connection ends
     // after it.
     void answer(quint64 ticket, const QByteArray &bytes, bool close);
+    // The server stops: nothing more is read, and the connection ends once the answers to the
+    // requests it has read are out (at once when there are none).
+    void stop();
 
 signals:
     // A request the guard answered itself; requestLine is as much of it as had come.
@@ -59,11 +71,18 @@ private:
     void flush();
     void touch();
     void onIdle();
+    void checkBodyRate();
+    void startBodyClock();
     void end();
 
     QTcpSocket *m_socket;
     Limits m_limits;
     QTimer m_idle;
+    QTimer m_headDeadline;
+    QTimer m_rateCheck;
+    QElapsedTimer m_bodyClock;
+    qint64 m_bodyArrived = 0; // bytes of the current body (with its chunk framing) so far
+    bool m_stopping = false;
     bool m_following = false;
     // Bytes the guard has seen that the HTTP server has not read yet.
     qint64 m_unread = 0;

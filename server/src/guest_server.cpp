@@ -3,6 +3,7 @@
 #include "connection_guard.h"
 #include "sample_data.h"
 #include "secrets.h"
+#include "tls_listener.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,9 +17,9 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QThread>
+#include <QTimer>
 #include <QMetaEnum>
 #include <QTextStream>
 
@@ -104,15 +105,17 @@ quint16 GuestServer::start()
     tls.setPrivateKey(key);
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     // Our own TLS server in front of the HTTP server (instead of its listen()), so that each
-    // connection is watched from its first byte on.
-    auto *server = new QSslServer(this);
-    server->setSslConfiguration(tls);
-    server->setHandshakeTimeout(m_config.idleTimeoutMs);
-    connect(server, &QSslServer::startedEncryptionHandshake, this, &GuestServer::watchConnection);
+    // connection is watched from its first byte on, and no connection holds up the others.
+    auto *server = new TlsListener(tls,
+                                   {m_config.handshakeTimeoutMs, m_config.maxConnections,
+                                    m_config.maxConnectionsPerAddress, m_config.quiet},
+                                   this);
+    connect(server, &TlsListener::accepted, this, &GuestServer::watchConnection);
     if (!server->listen(m_config.address, m_config.port)) {
         delete server;
         return 0;
     }
+    m_listener = server;
     bind(server);
     // Connected after bind(): runs once the HTTP server has taken the new connections and
     // connected its own reader to them.
@@ -124,7 +127,8 @@ void GuestServer::watchConnection(QSslSocket *socket)
 {
     m_handshaking.removeAll(nullptr);
     ConnectionGuard *guard = ConnectionGuard::watch(
-        socket, {m_config.maxBodyBytes, m_config.maxHeadBytes, m_config.idleTimeoutMs, m_config.refusalLingerMs});
+        socket, {m_config.maxBodyBytes, m_config.maxHeadBytes, m_config.idleTimeoutMs, m_config.refusalLingerMs,
+                 m_config.headTimeoutMs, m_config.bodyGraceMs, m_config.minBodyBytesPerSecond});
     // Requests the guard answers never reach a handler; they get their log line here.
     connect(guard, &ConnectionGuard::refused, this, [this](const QByteArray &requestLine, int status) {
         const QList<QByteArray> parts = requestLine.split(' ');
@@ -153,6 +157,51 @@ void GuestServer::followNewConnections()
             guard->followReader();
         it = m_handshaking.erase(it);
     }
+}
+
+void GuestServer::stop(std::function<void()> done)
+{
+    if (m_stopped) {
+        // Asked again while stopping: no more waiting.
+        finishStop();
+        return;
+    }
+    m_stopped = std::move(done);
+    if (!m_listener) {
+        finishStop();
+        return;
+    }
+    m_listener->close();
+    m_listener->abortHandshakes();
+    for (ConnectionGuard *guard : m_listener->findChildren<ConnectionGuard *>())
+        guard->stop();
+    connect(m_listener, &TlsListener::connectionClosed, this, [this] {
+        if (m_listener->connectionCount() == 0)
+            finishStop();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(m_config.stopGraceMs, this, &GuestServer::finishStop);
+    if (m_listener->connectionCount() == 0)
+        finishStop();
+}
+
+void GuestServer::finishStop()
+{
+    if (!m_stopped)
+        return;
+    // What is left after the grace is cut off.
+    if (m_listener) {
+        for (QTcpSocket *socket : m_listener->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly))
+            socket->abort();
+    }
+    try {
+        // Folds the write-ahead log into the database file, so that the file alone holds every
+        // committed change (a copy of it, a backup).
+        m_db.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "checkpoint at stop failed: " << e.what() << Qt::endl;
+    }
+    const std::function<void()> done = std::exchange(m_stopped, nullptr);
+    done();
 }
 
 void GuestServer::addRoute(const QByteArray &method, const QString &pattern, bool bearer,

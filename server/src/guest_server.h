@@ -17,7 +17,7 @@
 #include <optional>
 
 class ConnectionGuard;
-class QSslServer;
+class TlsListener;
 class QSslSocket;
 class QTcpSocket;
 
@@ -52,6 +52,10 @@ public:
     bool prepare(QString *error);
     // Listens on the configured address; 0 as port picks a free one. Returns the port or 0.
     quint16 start();
+    // Stops accepting, lets the requests under way be answered (for the configured grace at
+    // most), ends every connection and folds the database's log back into its file; then
+    // calls done.
+    void stop(std::function<void()> done);
 
     const TlsFiles &tlsFiles() const { return m_tls; }
     const ServerConfig &config() const { return m_config; }
@@ -84,6 +88,7 @@ private:
     void logRequest(const HttpRequest &request, int status, qint64 elapsedMs) const;
     void watchConnection(QSslSocket *socket);
     void followNewConnections();
+    void finishStop();
     qint64 now() const;
 
     // auth_api.cpp
@@ -139,6 +144,8 @@ private:
     // Connections whose handshake is under way: the HTTP server starts reading from them
     // once it is done.
     QList<QPointer<ConnectionGuard>> m_handshaking;
+    TlsListener *m_listener = nullptr;
+    std::function<void()> m_stopped;
     // Password hashing, off the event thread so that a sign-in never holds up the requests of
     // other stations. Last member: destroyed first, it waits for hashes still running.
     QThreadPool m_hashPool;

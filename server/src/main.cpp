@@ -5,10 +5,59 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <csignal>
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
 namespace {
+
+// SIGTERM (how a service manager stops the server) and SIGINT reach the event loop through a
+// socket pair: writing a byte is all a signal handler may safely do.
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool catchStopSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// Every connection is a file descriptor: the soft limit (often 1024) would stop accepting
+// before the connection cap does. Raised to the hard limit; the cap stays below what is left.
+int connectionsTheProcessCanHold(int wanted)
+{
+    constexpr rlim_t kReserved = 64; // database, certificates, the signal pair, the log
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return wanted;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= rlim_t(wanted) + kReserved)
+        return wanted;
+    return int(qMax<rlim_t>(1, limit.rlim_cur > kReserved ? limit.rlim_cur - kReserved : 1));
+}
 
 // The client secret, from the first of: --client-secret, --client-secret-file, the environment
 // variable QUORVEL_CLIENT_SECRET, the build's default. A secret on the command line shows in
@@ -91,6 +140,28 @@ int main(int argc, char *argv[])
     const QCommandLineOption idleOption(QStringLiteral("idle-timeout"),
                                         QStringLiteral("Seconds a connection may stay silent (default 30)."),
                                         QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption handshakeOption(QStringLiteral("handshake-timeout"),
+                                             QStringLiteral("Seconds a TLS handshake may take (default 5)."),
+                                             QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption headOption(QStringLiteral("head-timeout"),
+                                        QStringLiteral("Seconds a request's head may take to arrive (default 10)."),
+                                        QStringLiteral("seconds"), QStringLiteral("10"));
+    const QCommandLineOption bodyGraceOption(QStringLiteral("body-grace"),
+                                             QStringLiteral("Seconds a body may arrive at any rate (default 10)."),
+                                             QStringLiteral("seconds"), QStringLiteral("10"));
+    const QCommandLineOption bodyRateOption(QStringLiteral("body-min-rate"),
+                                            QStringLiteral("Bytes per second a body must average after its grace "
+                                                           "(default 1024)."),
+                                            QStringLiteral("bytes"), QStringLiteral("1024"));
+    const QCommandLineOption perAddressOption(QStringLiteral("max-connections-per-address"),
+                                              QStringLiteral("Connections open at once from one address (default 64)."),
+                                              QStringLiteral("count"), QStringLiteral("64"));
+    const QCommandLineOption maxConnectionsOption(QStringLiteral("max-connections"),
+                                                  QStringLiteral("Connections open at once in all (default 1024)."),
+                                                  QStringLiteral("count"), QStringLiteral("1024"));
+    const QCommandLineOption stopGraceOption(QStringLiteral("stop-grace"),
+                                             QStringLiteral("Seconds requests under way get on SIGTERM (default 5)."),
+                                             QStringLiteral("seconds"), QStringLiteral("5"));
     const QCommandLineOption largeOption(QStringLiteral("large-event-guests"),
                                          QStringLiteral("Guests of the large sample event (default 20000)."),
                                          QStringLiteral("count"), QStringLiteral("20000"));
@@ -102,8 +173,9 @@ int main(int argc, char *argv[])
                                             QStringLiteral("name"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
     parser.addOptions({portOption, listenOption, dataOption, resetOption, lifetimeOption, clientIdOption,
-                       clientSecretOption, clientSecretFileOption, idleOption, largeOption, printCaOption,
-                       hostNameOption, quietOption});
+                       clientSecretOption, clientSecretFileOption, idleOption, handshakeOption, headOption,
+                       bodyGraceOption, bodyRateOption, perAddressOption, maxConnectionsOption, stopGraceOption,
+                       largeOption, printCaOption, hostNameOption, quietOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -131,12 +203,33 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(clientIdOption))
         config.clientId = parser.value(clientIdOption).toUtf8();
-    const int idleSeconds = parser.value(idleOption).toInt(&ok);
-    if (!ok || idleSeconds < 1 || idleSeconds > 24 * 60 * 60) {
-        err << "quorvel-server: --idle-timeout needs a number of seconds from 1 to 86400" << Qt::endl;
+    // A whole number from min to max, or false after telling which option is wrong.
+    auto number = [&](const QCommandLineOption &option, int min, int max, const char *what, int *value) {
+        bool valid = false;
+        *value = parser.value(option).toInt(&valid);
+        if (valid && *value >= min && *value <= max)
+            return true;
+        err << "quorvel-server: --" << option.names().constFirst() << " needs a number of " << what << " from "
+            << min << " to " << max << Qt::endl;
+        return false;
+    };
+    constexpr int kDay = 24 * 60 * 60;
+    int idleSeconds = 0, handshakeSeconds = 0, headSeconds = 0, graceSeconds = 0, bodyRate = 0, stopSeconds = 0;
+    if (!number(idleOption, 1, kDay, "seconds", &idleSeconds)
+        || !number(handshakeOption, 1, kDay, "seconds", &handshakeSeconds)
+        || !number(headOption, 1, kDay, "seconds", &headSeconds)
+        || !number(bodyGraceOption, 1, kDay, "seconds", &graceSeconds)
+        || !number(bodyRateOption, 0, 1 << 30, "bytes", &bodyRate)
+        || !number(perAddressOption, 1, 1 << 20, "connections", &config.maxConnectionsPerAddress)
+        || !number(maxConnectionsOption, 1, 1 << 20, "connections", &config.maxConnections)
+        || !number(stopGraceOption, 0, 60 * 60, "seconds", &stopSeconds))
         return 2;
-    }
     config.idleTimeoutMs = idleSeconds * 1000;
+    config.handshakeTimeoutMs = handshakeSeconds * 1000;
+    config.headTimeoutMs = headSeconds * 1000;
+    config.bodyGraceMs = graceSeconds * 1000;
+    config.minBodyBytesPerSecond = bodyRate;
+    config.stopGraceMs = stopSeconds * 1000;
     QString secretError;
     if (!readClientSecret(parser, clientSecretOption, clientSecretFileOption, &config.clientSecret, &secretError)) {
         err << "quorvel-server: " << secretError << Qt::endl;
@@ -166,7 +259,19 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    GuestServer server(config);
+    const int holdable = connectionsTheProcessCanHold(config.maxConnections);
+    if (holdable < config.maxConnections) {
+        err << "quorvel-server: the process may open too few files for " << config.maxConnections
+            << " connections; at most " << holdable << " at once" << Qt::endl;
+        config.maxConnections = holdable;
+    }
+    // Before the data is prepared: a stop signal during that time waits for the event loop.
+    if (!catchStopSignals()) {
+        err << "quorvel-server: cannot catch SIGTERM" << Qt::endl;
+        return 1;
+    }
+    auto owned = std::make_unique<GuestServer>(config);
+    GuestServer &server = *owned;
     QString error;
     if (!server.prepare(&error)) {
         err << "quorvel-server: " << error << Qt::endl;
@@ -182,5 +287,18 @@ int main(int argc, char *argv[])
     out << "Data: " << config.dataDir << Qt::endl;
     out << "CA: " << server.tlsFiles().caCert << Qt::endl;
     out << "Listening: https://" << host << ':' << listening << '/' << Qt::endl;
-    return app.exec();
+
+    QSocketNotifier stopSignal(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopSignal, &QSocketNotifier::activated, &server, [&] {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        out << "Stopping" << Qt::endl;
+        server.stop([] { QCoreApplication::quit(); });
+    });
+    const int code = app.exec();
+    // Closing the database lets SQLite remove its log; only then is the stop complete.
+    owned.reset();
+    out << "Stopped" << Qt::endl;
+    return code;
 }

@@ -32,9 +32,22 @@ struct ServerConfig
     qsizetype maxBodyBytes = 4 * 1024 * 1024;
     // Request line and headers together; more is refused the same way.
     qsizetype maxHeadBytes = 64 * 1024;
-    // A connection that sends nothing (and has no answer under way) for this long is closed;
-    // so is a TLS handshake that takes longer.
+    // A connection that sends nothing (and has no answer under way) for this long is closed.
     int idleTimeoutMs = 30 * 1000;
+    // From a connection's start to the end of its TLS handshake.
+    int handshakeTimeoutMs = 5 * 1000;
+    // Connections open at once, from one client address (IPv6: one /64 network) and in all;
+    // one more is closed as soon as it comes.
+    int maxConnectionsPerAddress = 64;
+    int maxConnections = 1024;
+    // From the first byte of a request's head to its end.
+    int headTimeoutMs = 10 * 1000;
+    // A body still arriving after the grace ends its connection when it has come at less than
+    // the rate on average.
+    int bodyGraceMs = 10 * 1000;
+    qint64 minBodyBytesPerSecond = 1024;
+    // On a signal to stop: how long requests under way may take to be answered.
+    int stopGraceMs = 5 * 1000;
     // After a refusal while a request arrives: how long its client may still send (into the
     // void) before the connection ends, so that it gets to read the answer.
     int refusalLingerMs = 1000;

@@ -80,6 +80,8 @@ QByteArray TestServer::signInForm(const QString &email, const QString &password,
 Reply TestServer::send(const QByteArray &method, const QString &path, const QByteArray &body,
                        const QList<QPair<QByteArray, QByteArray>> &headers)
 {
+    // A server that no longer answers fails the test instead of hanging it.
+    m_nam.setTransferTimeout(30000);
     QNetworkReply *reply = m_nam.sendCustomRequest(request(path, headers), method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -135,17 +137,25 @@ Reply TestServer::lookup(const QString &token, const QString &scannedText, const
     return api("POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"), body, token);
 }
 
-RawConnection::RawConnection(const TestServer &server, Mode mode)
+RawConnection::RawConnection(const TestServer &server, Mode mode, const QHostAddress &from)
 {
     QObject::connect(&m_socket, &QIODevice::readyRead, [this] { m_received += m_socket.readAll(); });
+    // Remembered: a server that closes the connection at once may do so before a wait looks.
+    QObject::connect(&m_socket, &QAbstractSocket::connected, [this] { m_connected = true; });
+    if (!from.isNull())
+        m_socket.bind(from);
     if (mode == Mode::PlainTcp) {
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
-        m_ready = QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 20000);
+        m_ready = QTest::qWaitFor([this] { return m_connected; }, 20000);
         return;
     }
     m_socket.setSslConfiguration(server.sslConfiguration());
-    m_socket.connectToHostEncrypted(QStringLiteral("localhost"), server.port());
-    m_ready = QTest::qWaitFor([this] { return m_socket.isEncrypted(); }, 20000);
+    // The address, not the name: a client bound to an IPv4 address cannot try ::1 first.
+    m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+    // A connection the server closes at once never gets encrypted: no need to wait for it.
+    QTest::qWaitFor([this] { return m_socket.isEncrypted() || m_socket.state() == QAbstractSocket::UnconnectedState; },
+                    20000);
+    m_ready = m_socket.isEncrypted();
 }
 
 void RawConnection::send(const QByteArray &bytes)

@@ -74,9 +74,12 @@ class RawConnection
 {
 public:
     enum class Mode { Tls, PlainTcp };
-    explicit RawConnection(const TestServer &server, Mode mode = Mode::Tls);
+    // from: the local address to connect from (any of 127.0.0.0/8 reaches a loopback server),
+    // so that a test can play several clients.
+    explicit RawConnection(const TestServer &server, Mode mode = Mode::Tls, const QHostAddress &from = {});
 
     bool ready() const { return m_ready; }
+    bool isOpen() const { return m_socket.state() != QAbstractSocket::UnconnectedState; }
     void send(const QByteArray &bytes);
     // The next complete answer; status 0 when none came.
     Reply answer();
@@ -88,6 +91,7 @@ public:
 private:
     QSslSocket m_socket;
     QByteArray m_received;
+    bool m_connected = false;
     bool m_ready = false;
 };
 

@@ -1,7 +1,9 @@
 // The quorvel-server executable: start-up output, persistence, --reset and its request log.
 #include "certificates.h"
+#include "database.h"
 #include "test_server.h"
 
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -114,6 +116,7 @@ private slots:
     void startsAndPrintsTheCa();
     void caVouchesOnlyForTheServersNames();
     void dataSurvivesARestartUntilReset();
+    void stopSignalKeepsEveryAnsweredCheckIn();
     void clientSecretComesFromTheFirstSourceGiven_data();
     void clientSecretComesFromTheFirstSourceGiven();
     void unusableClientSecretStopsTheStart_data();
@@ -303,6 +306,76 @@ void TstServerProcess::dataSurvivesARestartUntilReset()
     QVERIFY(reset.port != 0);
     QCOMPARE(checkinCountOfSingleGuest(reset, signIn(reset)), 0);
     stop(reset);
+}
+
+// systemd stops the server with SIGTERM, often while stations are checking guests in. Every
+// check-in a station saw confirmed is in the database file by itself (a copy of the file, as a
+// backup takes it, without the write-ahead log next to it), and the file is whole.
+void TstServerProcess::stopSignalKeepsEveryAnsweredCheckIn()
+{
+    QTemporaryDir dir;
+    Running server = startServer(dir.path());
+    QVERIFY2(server.port != 0, qPrintable(server.output));
+    const QString token = signIn(server);
+    QVERIFY(!token.isEmpty());
+    const QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
+                                                       {"authorization", "Bearer " + token.toUtf8()}};
+    QStringList visitors;
+    for (int i = 1; i <= 40; ++i) {
+        const QByteArray code = QStringLiteral("QV-K-%1").arg(i, 5, 10, QChar(u'0')).toUtf8();
+        const Json lookup{{"data", code.toBase64().toStdString()}, {"eventId", ""}};
+        const Reply found = call(server, "POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"),
+                                 QByteArray::fromStdString(lookup.dump()), headers);
+        visitors.append(fromStd(found.json().value("visitorId", "")));
+        QVERIFY2(!visitors.last().isEmpty(), found.body.constData());
+    }
+
+    QFile caFile(server.caPath);
+    QVERIFY(caFile.open(QIODevice::ReadOnly));
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromData(caFile.readAll(), QSsl::Pem));
+    QNetworkAccessManager nam;
+    std::vector<std::unique_ptr<QNetworkReply>> replies;
+    const QByteArray body = QByteArray::fromStdString(checkInBody(Json::array({mainGuestRef()}), Json::array()).dump());
+    for (const QString &id : std::as_const(visitors)) {
+        QNetworkRequest request(
+            QUrl(QStringLiteral("https://localhost:%1/apiExtern/events/visitors/%2/checkInOut").arg(server.port).arg(id)));
+        request.setSslConfiguration(ssl);
+        for (const auto &h : headers)
+            request.setRawHeader(h.first, h.second);
+        replies.emplace_back(nam.post(request, body));
+    }
+    // The signal comes while the check-ins are under way.
+    QVERIFY(QTest::qWaitFor([&] { return replies.front()->isFinished(); }, 60000));
+    server.process->terminate();
+    QVERIFY(QTest::qWaitFor([&] {
+        return std::all_of(replies.begin(), replies.end(), [](const auto &r) { return r->isFinished(); });
+    }, 60000));
+    // It may have ended while the replies were awaited.
+    const bool finished = server.process->state() == QProcess::NotRunning || server.process->waitForFinished(60000);
+    server.output += QString::fromUtf8(server.process->readAll());
+    QVERIFY2(finished, qPrintable(server.output));
+    QCOMPARE(server.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process->exitCode(), 0);
+    QVERIFY2(server.output.contains(QStringLiteral("\nStopped\n")), qPrintable(server.output));
+
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("copy.sqlite"));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("quorvel-server.sqlite")), copy));
+    Database db;
+    QString error;
+    QVERIFY2(db.open(copy, &error), qPrintable(error));
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    int confirmed = 0;
+    for (size_t i = 0; i < replies.size(); ++i) {
+        if (replies[i]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            continue;
+        ++confirmed;
+        QVERIFY2(db.scalar(QStringLiteral("SELECT checked_in FROM persons WHERE guest_id = ? AND idx = 0"),
+                           {visitors[int(i)]}).toInt() == 1,
+                 qPrintable(visitors[int(i)]));
+    }
+    QVERIFY(confirmed > 0);
 }
 
 void TstServerProcess::clientSecretComesFromTheFirstSourceGiven_data()
