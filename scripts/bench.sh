@@ -23,6 +23,12 @@
 #          from Enter to the label's last byte at the printer, and the station's own part (the
 #          label document in hand to its last byte: rendering, raster, sending) apart; exits
 #          non-zero when that part's p90 passes 100 ms (bench_badge_in_hand).
+#   doors  the reference server under load: DOORS doors (4, 16 and 64 by default) each scanning
+#          about once a second without waiting for the previous answer (lookup, then check-in),
+#          20 s each, without and with one station searching the 20,000-guest event (9,999 per
+#          page) back to back; check-ins per second, p50 and p99 of all scans, the worst door's
+#          p99 and the slowest scan (bench_doors, a client of its own; Release build of the
+#          server on its own).
 #   soak   a day at the door: SCANS scans in a row (10000 by default; fewer for a quick check) on
 #          the real check-in page, offscreen, against the reference server, each check-in printing
 #          its name tag to PRINT: a label printer on loopback (label, the default), a private CUPS
@@ -43,6 +49,7 @@ Usage: scripts/bench.sh BENCHMARK [COUNT] [PRINT]
   latency [SCANS]  scan latency at round trips of 0, 50 and 100 ms, TLS connections (50 scans each)
   badge [LABELS]   Enter to the name tag's last byte at a label printer, 0 and 50 ms (20 labels each)
   search           a 20,000-guest event's search: server answer, reading, sorting, list, first frame
+  doors [N...]     doors scanning once a second against the server, with and without a big search
   soak [SCANS] [label|cups|none]
                    a day of scans with auto print: memory, descriptors, sockets, log, latency,
                    interface stalls (10000 scans, label printer)
@@ -94,6 +101,36 @@ if [[ $what == search ]]; then
     echo "bench: search failed (status $status); its output: $console" >&2
   fi
   exit "$status"
+fi
+
+# Doors against the reference server alone: its own Release build, a fresh data directory.
+if [[ $what == doors ]]; then
+  shift
+  sizes=("${@:-4 16 64}")
+  read -r -a sizes <<<"${sizes[*]}"
+  sbuild=${QUORVEL_BENCH_SERVER_BUILD_DIR:-$root/build-server-release}
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root/server" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_SERVER_BENCH=ON \
+    -DQUORVEL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$sbuild" --parallel "$(nproc)" --target quorvel-server bench_doors
+  data=$(mktemp -d /tmp/quorvel-doors.XXXXXX)
+  trap 'kill "$server" 2>/dev/null || true; rm -rf "$data"' EXIT
+  "$sbuild/bin/quorvel-server" --data "$data" --port 0 --quiet >"$data/server.txt" 2>&1 &
+  server=$!
+  for _ in $(seq 300); do grep -q '^Listening:' "$data/server.txt" && break; sleep 0.2; done
+  url=$(sed -n 's/^Listening: //p' "$data/server.txt")
+  [[ -n $url ]] || { cat "$data/server.txt" >&2; exit 1; }
+  echo
+  echo "Doors scanning once a second, 20 s a run, $(nproc) cores, Release build; latency in ms, scan to check-in answer"
+  echo "doors | search | checkins/s | p50 | p99 | worst door p99 | max | searches / failed"
+  first=1
+  for n in "${sizes[@]}"; do
+    for search in 0 1; do
+      "$sbuild/bin/bench_doors" "$url" "$data/ca.pem" "$n" 20 "$search" "$first"
+      first=$((first + n * 21))
+    done
+  done
+  exit 0
 fi
 
 # A day at the door: the benchmark starts its own reference server and keeps its files in

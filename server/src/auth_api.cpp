@@ -102,8 +102,10 @@ Answer GuestServer::passwordGrant(const QUrlQuery &form, const QHostAddress &pee
         throw tooManyAttempts(wait);
     }
 
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT id, password_hash, tfa_hash FROM users WHERE email = ?"), {email});
-    if (!q.next())
+    // Done with before the check: its answer may be written at once, if the hash is quick.
+    const QVariantList q = m_db.firstRow(QStringLiteral("SELECT id, password_hash, tfa_hash FROM users WHERE email = ?"),
+                                        {email});
+    if (q.isEmpty())
         throw oauthError(401, "unauthorized", "User not found");
     const QString userId = q.value(0).toString();
     const QByteArray passwordHash = q.value(1).toByteArray();
@@ -140,6 +142,10 @@ Answer GuestServer::passwordGrant(const QUrlQuery &form, const QHostAddress &pee
             m_accountAttempts.forget(account);
             // Other accounts' failures from the same address stay counted.
             m_addressAttempts.withdraw(address);
+            // Read now, not before the check: the account may have been turned off meanwhile,
+            // and only the right password learns that it is.
+            if (!m_db.scalar(QStringLiteral("SELECT active FROM users WHERE id = ?"), {userId}).toBool())
+                throw oauthError(400, "invalid_grant", "The account is deactivated");
             return issueTokens(userId);
         });
     });
@@ -151,10 +157,14 @@ HttpResponse GuestServer::refreshGrant(const QUrlQuery &form)
     if (refresh.isEmpty())
         throw oauthError(400, "invalid_request", "refresh_token is required");
     const QString digest = QString::fromLatin1(Secrets::digest(refresh));
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT user_id, expires_at FROM tokens WHERE digest = ? AND kind = 'refresh'"),
-                           {digest});
-    if (!q.next() || q.value(1).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
+    const QVariantList q = m_db.firstRow(QStringLiteral("SELECT t.user_id, t.expires_at, u.active FROM tokens t"
+                                                       " JOIN users u ON u.id = t.user_id"
+                                                       " WHERE t.digest = ? AND t.kind = 'refresh'"),
+                                        {digest});
+    if (q.isEmpty() || q.value(1).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
         throw oauthError(400, "invalid_grant", "Invalid refresh token");
+    if (!q.value(2).toBool())
+        throw oauthError(400, "invalid_grant", "The account is deactivated");
     const QString userId = q.value(0).toString();
     // A refresh token is good for one exchange; the answer carries its successor.
     m_db.run(QStringLiteral("DELETE FROM tokens WHERE digest = ?"), {digest});
@@ -226,11 +236,11 @@ HttpResponse GuestServer::accounts(const Session &session)
 
 HttpResponse GuestServer::selectAccount(const Session &session, const QString &accountId)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT activated FROM accounts WHERE id = ? AND user_id = ?"),
-                           {accountId, session.userId});
-    if (!q.next())
+    const QVariant activated = m_db.scalar(QStringLiteral("SELECT activated FROM accounts WHERE id = ? AND user_id = ?"),
+                                           {accountId, session.userId});
+    if (activated.isNull())
         throw apiError(404, "not_found", "ACCOUNT_NOT_FOUND", QStringLiteral("ACCOUNT.ERROR.COULD_NOT_SWITCH"));
-    if (!q.value(0).toBool())
+    if (!activated.toBool())
         throw apiError(403, "access_denied", "ACCOUNT_INACTIVE", QStringLiteral("ACCOUNT.ERROR.COULD_NOT_SWITCH"));
     m_db.run(QStringLiteral("UPDATE users SET current_account_id = ? WHERE id = ?"), {accountId, session.userId});
     return HttpResponse::json(accountJson(accountId));
@@ -270,9 +280,14 @@ HttpResponse GuestServer::registerDevice(const HttpRequest &request, const Sessi
     if (token.isEmpty() || token.size() > 4096)
         throw badRequest(QStringLiteral("\"token\" is required"));
     const QString platform = optText(body, "platform");
-    m_db.run(QStringLiteral("INSERT INTO devices(token, user_id, platform, created) VALUES(?, ?, ?, ?)"
-                            " ON CONFLICT(token) DO UPDATE SET user_id = excluded.user_id, platform = excluded.platform"),
-             {token, session.userId, platform, QDateTime::currentMSecsSinceEpoch()});
+    // A device registered by one user stays theirs: another user signing in with a token
+    // they learnt would otherwise receive that user's notifications.
+    const QSqlQuery q = m_db.run(QStringLiteral("INSERT INTO devices(token, user_id, platform, created) VALUES(?, ?, ?, ?)"
+                                                " ON CONFLICT(token) DO UPDATE SET platform = excluded.platform"
+                                                " WHERE devices.user_id = excluded.user_id"),
+                                 {token, session.userId, platform, QDateTime::currentMSecsSinceEpoch()});
+    if (q.numRowsAffected() == 0)
+        throw apiError(403, "access_denied", "DEVICE_OF_ANOTHER_USER", QStringLiteral("SCANNER.ERROR.403"));
     Json answer;
     answer["registered"] = true;
     return HttpResponse::json(answer);
@@ -289,4 +304,10 @@ HttpResponse GuestServer::removeDevice(const HttpRequest &request, const Session
     Json answer;
     answer["removed"] = q.numRowsAffected() > 0;
     return HttpResponse::json(answer);
+}
+
+bool GuestServer::setUserActive(Database &db, const QString &email, bool active)
+{
+    const QSqlQuery q = db.run(QStringLiteral("UPDATE users SET active = ? WHERE email = ?"), {active ? 1 : 0, email});
+    return q.numRowsAffected() > 0;
 }

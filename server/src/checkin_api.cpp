@@ -294,8 +294,8 @@ HttpResponse GuestServer::checkInOut(const HttpRequest &request, const Session &
     if (!checkinId.isEmpty() && checkinId != guest->checkinId)
         throw apiError(409, "checkin_mismatch", "CHECKIN_ID_MISMATCH", QStringLiteral("SCANNER.ERROR.CHECKIN_ID_MISMATCH"));
 
-    QSqlQuery ev = m_db.run(QStringLiteral("SELECT status, use_date, end_date FROM events WHERE id = ?"), {guest->eventId});
-    ev.next();
+    const QVariantList ev = m_db.firstRow(QStringLiteral("SELECT status, use_date, end_date FROM events WHERE id = ?"),
+                                          {guest->eventId});
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!checkins.isEmpty()) {
         if (ev.value(0).toString() != QLatin1String("OK"))
@@ -419,11 +419,12 @@ HttpResponse GuestServer::checkInTicket(const Json &body, const Session &session
     const QString ticketId = optText(body, "ticketId");
     requireCheckinRole(session);
     requireVisitorInAccount(session, visitorId);
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT t.idx, t.max_checkins, t.checkin_count, e.status"
-                                          " FROM tickets t JOIN guests g ON g.id = t.guest_id JOIN events e ON e.id = g.event_id"
-                                          " WHERE t.id = ? AND t.guest_id = ?"),
-                           {ticketId, visitorId});
-    if (ticketId.isEmpty() || !q.next())
+    const QVariantList q = m_db.firstRow(QStringLiteral("SELECT t.idx, t.max_checkins, t.checkin_count, e.status"
+                                                       " FROM tickets t JOIN guests g ON g.id = t.guest_id"
+                                                       " JOIN events e ON e.id = g.event_id"
+                                                       " WHERE t.id = ? AND t.guest_id = ?"),
+                                        {ticketId, visitorId});
+    if (ticketId.isEmpty() || q.isEmpty())
         throw apiError(404, "ticket_not_found", "TICKET_NOT_FOUND", QStringLiteral("SCANNER.ERROR.TICKET_NOT_FOUND"));
     const int idx = q.value(0).toInt();
     const int maxCheckins = q.value(1).toInt();
@@ -439,9 +440,9 @@ HttpResponse GuestServer::checkInTicket(const Json &body, const Session &session
     m_db.run(QStringLiteral("INSERT INTO ticket_checkins(ticket_id, at, user_id, user_name) VALUES(?, ?, ?, ?)"),
              {ticketId, now, session.userId, session.fullName});
     // Using a ticket brings its holder in, if they are not in already.
-    QSqlQuery p = m_db.run(QStringLiteral("SELECT checked_in, checked_out FROM persons WHERE guest_id = ? AND idx = ?"),
-                           {visitorId, idx});
-    if (p.next() && !(p.value(0).toBool() && !p.value(1).toBool())) {
+    const QVariantList p = m_db.firstRow(QStringLiteral("SELECT checked_in, checked_out FROM persons WHERE guest_id = ? AND idx = ?"),
+                                        {visitorId, idx});
+    if (!p.isEmpty() && !(p.value(0).toBool() && !p.value(1).toBool())) {
         m_db.run(QStringLiteral("UPDATE persons SET checked_in = 1, checkin_date = ?, checked_out = 0, checkout_date = NULL"
                                 " WHERE guest_id = ? AND idx = ?"),
                  {now, visitorId, idx});
@@ -454,6 +455,7 @@ HttpResponse GuestServer::checkInTicket(const Json &body, const Session &session
     Json checkins = Json::array();
     while (uses.next())
         checkins.push_back(uses.value(0).toLongLong());
+    uses.finish();
     t.commit();
 
     // Nothing in this answer may read "error": the station takes that word as a refusal.

@@ -1,7 +1,13 @@
 #include "database.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 namespace {
 QAtomicInt connectionCounter;
@@ -11,7 +17,7 @@ const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS agencies (id TEXT PRIMARY KEY, display_name TEXT, internal_name TEXT)",
     "CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE,"
     " first_name TEXT, last_name TEXT, password_hash TEXT NOT NULL, tfa_hash TEXT,"
-    " current_account_id TEXT, language TEXT, created INTEGER)",
+    " current_account_id TEXT, language TEXT, created INTEGER, active INTEGER NOT NULL DEFAULT 1)",
     "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, agency_id TEXT NOT NULL,"
     " user_role TEXT, activated INTEGER NOT NULL DEFAULT 1)",
     "CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, kind TEXT NOT NULL, user_id TEXT NOT NULL,"
@@ -80,14 +86,23 @@ Database::~Database()
     }
 }
 
-bool Database::open(const QString &path, QString *error)
+bool Database::open(const QString &path, QString *error, Mode mode)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
+    if (mode == Mode::ReadOnly) {
+        if (!QFile::exists(path)) {
+            *error = QStringLiteral("no database at %1").arg(path);
+            return false;
+        }
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!m_db.open()) {
         *error = m_db.lastError().text();
         return false;
     }
+    if (mode == Mode::ReadOnly)
+        return true;
     try {
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
         run(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -106,12 +121,59 @@ void Database::createSchema()
 {
     for (const char *sql : kSchema)
         run(QString::fromLatin1(sql));
+    // Columns added after data sets were made with the tables above.
+    if (scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('users') WHERE name = 'active'")).isNull())
+        run(QStringLiteral("ALTER TABLE users ADD COLUMN active INTEGER NOT NULL DEFAULT 1"));
 }
 
 void Database::dropAll()
 {
     for (const char *table : kTables)
         run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+}
+
+namespace {
+
+sqlite3 *connectionHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.constData())
+                                                                  : nullptr;
+}
+
+sqlite3_stmt *statementHandle(const QSqlQuery &q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
+        ? *static_cast<sqlite3_stmt *const *>(h.constData())
+        : nullptr;
+}
+
+} // namespace
+
+void Database::requireNoOpenStatement(const char *beforeWhat, const void *except) const
+{
+    sqlite3 *handle = connectionHandle(m_db);
+    if (!handle)
+        return;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s)) {
+        if (s != except && sqlite3_stmt_busy(s))
+            throw DatabaseError(std::string("a statement is still open before ") + beforeWhat + ": "
+                                + sqlite3_sql(s));
+    }
+}
+
+void Database::backupTo(const QString &path)
+{
+    // VACUUM INTO refuses an existing file: the copy goes next to it and replaces it when whole.
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    run(QStringLiteral("VACUUM INTO ?"), {partial});
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw DatabaseError(("cannot write " + path).toStdString());
+    }
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
@@ -122,15 +184,35 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
         throw DatabaseError(("prepare failed: " + q.lastError().text()).toStdString());
     for (const QVariant &v : binds)
         q.addBindValue(v);
+    // A write outside a transaction commits at once: the same rule as for a commit.
+    if (sqlite3 *handle = connectionHandle(m_db); handle && sqlite3_get_autocommit(handle)) {
+        sqlite3_stmt *statement = statementHandle(q);
+        if (statement && !sqlite3_stmt_readonly(statement))
+            requireNoOpenStatement("a write", statement);
+    }
     if (!q.exec())
         throw DatabaseError(("statement failed: " + q.lastError().text()).toStdString());
     return q;
 }
 
+QVariantList Database::firstRow(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run(sql, binds);
+    QVariantList values;
+    if (q.next()) {
+        for (int i = 0, n = q.record().count(); i < n; ++i)
+            values.append(q.value(i));
+    }
+    q.finish();
+    return values;
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = run(sql, binds);
-    return q.next() ? q.value(0) : QVariant();
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
 }
 
 QString Database::meta(const QString &key) const
@@ -164,6 +246,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    m_db.requireNoOpenStatement("a commit");
     if (!m_db.db().commit())
         throw DatabaseError("commit failed");
     m_done = true;

@@ -56,18 +56,18 @@ void GuestServer::requireCheckinRole(const Session &session)
     }
 }
 
-HttpResponse GuestServer::searchEvents(const HttpRequest &request, const Session &session)
+HttpResponse GuestServer::searchEvents(const HttpRequest &request, const Session &session, Database &db) const
 {
     const Json body = parseJsonObject(request.body);
     const Paging paging = readPaging(body);
     const bool onlyAccountCheckin = optFlag(body, "onlyAccountCheckin", false);
     requireCheckinRole(session);
 
-    const qint64 total = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE agency_id = ?"
+    const qint64 total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE agency_id = ?"
                                                     " AND (? = 0 OR account_checkin = 1)"),
                                      {session.agencyId, onlyAccountCheckin ? 1 : 0})
                              .toLongLong();
-    QSqlQuery q = m_db.run(
+    QSqlQuery q = db.run(
         QStringLiteral("SELECT e.id, e.display_name, e.internal_name, e.sort_order, e.status, e.event_type,"
                        " e.visibility, e.max_visitor, e.use_date, e.start_date, e.end_date,"
                        " (SELECT COUNT(*) FROM guests g WHERE g.event_id = e.id),"
@@ -115,7 +115,8 @@ HttpResponse GuestServer::searchEvents(const HttpRequest &request, const Session
     return HttpResponse::json(answer);
 }
 
-HttpResponse GuestServer::searchVisitors(const HttpRequest &request, const Session &session, const QString &eventId)
+HttpResponse GuestServer::searchVisitors(const HttpRequest &request, const Session &session, const QString &eventId,
+                                         Database &db) const
 {
     const Json body = parseJsonObject(request.body);
     const Paging paging = readPaging(body);
@@ -133,7 +134,7 @@ HttpResponse GuestServer::searchVisitors(const HttpRequest &request, const Sessi
         }
     }
     requireCheckinRole(session);
-    if (m_db.scalar(QStringLiteral("SELECT 1 FROM events WHERE id = ? AND agency_id = ?"),
+    if (db.scalar(QStringLiteral("SELECT 1 FROM events WHERE id = ? AND agency_id = ?"),
                     {eventId, session.agencyId}).isNull()) {
         throw apiError(404, "not_found", "EVENT_NOT_FOUND", QStringLiteral("SEARCH.NO_GUEST_FOUND"));
     }
@@ -163,11 +164,11 @@ HttpResponse GuestServer::searchVisitors(const HttpRequest &request, const Sessi
         const QString pattern = likeEscaped(word);
         binds << pattern << pattern << pattern << pattern << pattern;
     }
-    const qint64 total = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM guests g WHERE ") + where, binds).toLongLong();
+    const qint64 total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM guests g WHERE ") + where, binds).toLongLong();
     JsonWriter answer;
     answer.beginObject();
     answer.key("items").beginArray();
-    for (const GuestRow &g : GuestRecords::loadSearchPage(m_db, where, binds, paging.perPage, qint64(paging.page) * paging.perPage))
+    for (const GuestRow &g : GuestRecords::loadSearchPage(db, where, binds, paging.perPage, qint64(paging.page) * paging.perPage))
         GuestRecords::writeSearchEntry(answer, g);
     answer.endArray();
     answer.key("total").value(total);

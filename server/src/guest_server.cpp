@@ -20,6 +20,7 @@
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QMetaEnum>
 #include <QTextStream>
 
@@ -45,6 +46,9 @@ GuestServer::GuestServer(ServerConfig config, QObject *parent)
     // Half the cores at most: sign-ins that arrive together wait for each other rather than
     // for the check-ins.
     m_hashPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
+    // Two readers: a search and a lookup side by side; their connections are kept, warm.
+    m_readPool.setMaxThreadCount(2);
+    m_readPool.setExpiryTimeout(-1);
     addRoutes();
 }
 
@@ -65,7 +69,8 @@ bool GuestServer::prepare(QString *error)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!ensureCertificates(m_config.dataDir, &m_tls, error, m_config.hostNames))
         return false;
-    if (!m_db.open(QDir(m_config.dataDir).filePath(QStringLiteral("quorvel-server.sqlite")), error))
+    m_dbPath = QDir(m_config.dataDir).filePath(QStringLiteral("quorvel-server.sqlite"));
+    if (!m_db.open(m_dbPath, error))
         return false;
     try {
         if (m_config.reset)
@@ -193,6 +198,8 @@ void GuestServer::finishStop()
         for (QTcpSocket *socket : m_listener->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly))
             socket->abort();
     }
+    // A search still reading would keep the log from being folded back whole.
+    m_readPool.waitForDone();
     try {
         // Folds the write-ahead log into the database file, so that the file alone holds every
         // committed change (a copy of it, a backup).
@@ -228,13 +235,19 @@ void GuestServer::addRoutes()
     addRoute("DELETE", QStringLiteral("push/firebase/devices"), true,
              [this](const HttpRequest &r, const QStringList &, const Session *s) { return removeDevice(r, *s); });
     addRoute("POST", QStringLiteral("apiExtern/events/search"), true,
-             [this](const HttpRequest &r, const QStringList &, const Session *s) { return searchEvents(r, *s); });
+             [this](const HttpRequest &r, const QStringList &, const Session *s) {
+                 return onReader([this, r, session = *s](Database &db) { return searchEvents(r, session, db); });
+             });
     addRoute("POST", QStringLiteral("apiExtern/events/visitors/checkinInfos"), true,
              [this](const HttpRequest &r, const QStringList &, const Session *s) { return checkinInfos(r, *s); });
     addRoute("POST", QStringLiteral("apiExtern/events/visitors/") + id + QStringLiteral("/checkInOut"), true,
              [this](const HttpRequest &r, const QStringList &c, const Session *s) { return checkInOut(r, *s, c[0]); });
     addRoute("POST", QStringLiteral("apiExtern/events/") + id + QStringLiteral("/visitors/search"), true,
-             [this](const HttpRequest &r, const QStringList &c, const Session *s) { return searchVisitors(r, *s, c[0]); });
+             [this](const HttpRequest &r, const QStringList &c, const Session *s) {
+                 return onReader([this, r, session = *s, eventId = c[0]](Database &db) {
+                     return searchVisitors(r, session, eventId, db);
+                 });
+             });
     addRoute("GET", QStringLiteral("proxy/api/public/translations/languages"), false,
              [this](const HttpRequest &r, const QStringList &, const Session *) { return languages(r); });
     addRoute("GET", QStringLiteral("proxy/api/public/translations"), false,
@@ -267,26 +280,51 @@ Session GuestServer::authenticate(const HttpRequest &request)
     if (!auth.startsWith("Bearer ") || auth.size() <= 7)
         throw refuse("A bearer token is required");
     const QByteArray digest = Secrets::digest(auth.mid(7).trimmed());
-    QSqlQuery q = m_db.run(
-        QStringLiteral("SELECT t.expires_at, u.id, u.first_name, u.last_name, u.current_account_id"
+    // Read at every request, so that turning an account off takes effect at once, not when
+    // its tokens end.
+    const QVariantList q = m_db.firstRow(
+        QStringLiteral("SELECT t.expires_at, u.id, u.first_name, u.last_name, u.current_account_id, u.active"
                        " FROM tokens t JOIN users u ON u.id = t.user_id"
                        " WHERE t.digest = ? AND t.kind = 'access'"),
         {QString::fromLatin1(digest)});
-    if (!q.next())
+    if (q.isEmpty())
         throw refuse("The access token is unknown");
     if (q.value(0).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
         throw refuse("The access token has expired");
+    if (!q.value(5).toBool())
+        throw refuse("The account is deactivated");
     Session s;
     s.userId = q.value(1).toString();
     s.fullName = (q.value(2).toString() + u' ' + q.value(3).toString()).trimmed();
     s.accountId = q.value(4).toString();
-    QSqlQuery a = m_db.run(QStringLiteral("SELECT agency_id, user_role FROM accounts WHERE id = ? AND user_id = ?"),
-                           {s.accountId, s.userId});
-    if (a.next()) {
+    const QVariantList a = m_db.firstRow(QStringLiteral("SELECT agency_id, user_role, activated FROM accounts"
+                                                        " WHERE id = ? AND user_id = ?"),
+                                         {s.accountId, s.userId});
+    // A deactivated account works in no agency: everything of one answers 403.
+    if (!a.isEmpty() && a.value(2).toBool()) {
         s.agencyId = a.value(0).toString();
         s.role = a.value(1).toString();
     }
     return s;
+}
+
+Answer GuestServer::onReader(std::function<HttpResponse(Database &)> work)
+{
+    return Answer(QtConcurrent::run(&m_readPool, [this, work = std::move(work)] {
+        return guarded([&] { return work(readConnection()); });
+    }));
+}
+
+Database &GuestServer::readConnection()
+{
+    if (!m_readers.hasLocalData()) {
+        auto db = std::make_unique<Database>();
+        QString error;
+        if (!db->open(m_dbPath, &error))
+            throw DatabaseError(("cannot open a reader: " + error).toStdString());
+        m_readers.setLocalData(db.release());
+    }
+    return *m_readers.localData();
 }
 
 HttpResponse GuestServer::guarded(const std::function<HttpResponse()> &work) const

@@ -11,6 +11,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QThreadPool>
+#include <QThreadStorage>
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,10 @@ public:
     const ServerConfig &config() const { return m_config; }
     Database &database() { return m_db; }
 
+    // Turns a user (by e-mail address) off or on again; false when there is no such user. A
+    // user turned off signs in no more, and their tokens stop working at their next request.
+    static bool setUserActive(Database &db, const QString &email, bool active);
+
     // Dispatches one request; public so it can be driven without a socket. Waits (running
     // the event loop) for an answer that is made on another thread.
     HttpResponse handle(const HttpRequest &request);
@@ -82,6 +87,10 @@ private:
     void addRoute(const QByteArray &method, const QString &pattern, bool bearer,
                   std::function<Answer(const HttpRequest &, const QStringList &, const Session *)> h);
     Answer dispatch(const HttpRequest &request);
+    // Runs a read on a worker thread with a database connection of its own, so that a big
+    // search does not hold up the check-ins (the writes stay on the event thread, in order).
+    Answer onReader(std::function<HttpResponse(Database &)> work);
+    Database &readConnection();
     // Runs a handler's work and turns what it throws into an error answer.
     HttpResponse guarded(const std::function<HttpResponse()> &work) const;
     Session authenticate(const HttpRequest &request);
@@ -105,8 +114,9 @@ private:
     Json accountJson(const QString &accountId);
 
     // event_api.cpp
-    HttpResponse searchEvents(const HttpRequest &, const Session &);
-    HttpResponse searchVisitors(const HttpRequest &, const Session &, const QString &eventId);
+    // Reads only: they run on a reader's connection.
+    HttpResponse searchEvents(const HttpRequest &, const Session &, Database &db) const;
+    HttpResponse searchVisitors(const HttpRequest &, const Session &, const QString &eventId, Database &db) const;
 
     // checkin_api.cpp
     HttpResponse checkinInfos(const HttpRequest &, const Session &);
@@ -121,7 +131,7 @@ private:
     HttpResponse tickets(const HttpRequest &, const Session &, const QString &visitorId);
     HttpResponse publicLabel(const QString &labelId);
     QList<int> personsFromQuery(const HttpRequest &, const QString &visitorId);
-    void requireCheckinRole(const Session &);
+    static void requireCheckinRole(const Session &);
     // The guest if it belongs to the session's agency; 404 otherwise.
     void requireVisitorInAccount(const Session &, const QString &visitorId);
 
@@ -146,6 +156,11 @@ private:
     QList<QPointer<ConnectionGuard>> m_handshaking;
     TlsListener *m_listener = nullptr;
     std::function<void()> m_stopped;
+    QString m_dbPath;
+    // One connection per reader thread; the pool below ends its threads (and with them their
+    // connections) before this goes.
+    QThreadStorage<Database *> m_readers;
+    QThreadPool m_readPool;
     // Password hashing, off the event thread so that a sign-in never holds up the requests of
     // other stations. Last member: destroyed first, it waits for hashes still running.
     QThreadPool m_hashPool;

@@ -172,10 +172,20 @@ int main(int argc, char *argv[])
                                                            "the certificate carries it."),
                                             QStringLiteral("name"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
+    const QCommandLineOption backupOption(QStringLiteral("backup"),
+                                          QStringLiteral("Copy the data to a file and exit; safe while a server runs "
+                                                         "on the same data."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption deactivateOption(QStringLiteral("deactivate"),
+                                              QStringLiteral("Turn a user off (signs in no more, tokens stop "
+                                                             "working) and exit."),
+                                              QStringLiteral("email"));
+    const QCommandLineOption activateOption(QStringLiteral("activate"), QStringLiteral("Turn a user on again and exit."),
+                                            QStringLiteral("email"));
     parser.addOptions({portOption, listenOption, dataOption, resetOption, lifetimeOption, clientIdOption,
                        clientSecretOption, clientSecretFileOption, idleOption, handshakeOption, headOption,
                        bodyGraceOption, bodyRateOption, perAddressOption, maxConnectionsOption, stopGraceOption,
-                       largeOption, printCaOption, hostNameOption, quietOption});
+                       largeOption, printCaOption, hostNameOption, quietOption, backupOption, deactivateOption, activateOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -257,6 +267,37 @@ int main(int argc, char *argv[])
         }
         out << files.caCert << Qt::endl;
         return 0;
+    }
+
+    // Work on the data of a server that may be running: a connection of its own beside it.
+    if (parser.isSet(backupOption) || parser.isSet(deactivateOption) || parser.isSet(activateOption)) {
+        const QString path = QDir(config.dataDir).filePath(QStringLiteral("quorvel-server.sqlite"));
+        const bool backup = parser.isSet(backupOption);
+        Database db;
+        QString error;
+        if (!db.open(path, &error, backup ? Database::Mode::ReadOnly : Database::Mode::ReadWrite)) {
+            err << "quorvel-server: " << error << Qt::endl;
+            return 1;
+        }
+        try {
+            if (backup) {
+                const QString target = QDir().absoluteFilePath(parser.value(backupOption));
+                db.backupTo(target);
+                out << "Backup: " << target << Qt::endl;
+                return 0;
+            }
+            db.createSchema();
+            const bool activate = parser.isSet(activateOption);
+            const QString email = parser.value(activate ? activateOption : deactivateOption);
+            if (!GuestServer::setUserActive(db, email, activate)) {
+                err << "quorvel-server: no user " << email << Qt::endl;
+                return 1;
+            }
+            return 0;
+        } catch (const std::exception &e) {
+            err << "quorvel-server: " << e.what() << Qt::endl;
+            return 1;
+        }
     }
 
     const int holdable = connectionsTheProcessCanHold(config.maxConnections);

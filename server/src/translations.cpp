@@ -35,14 +35,14 @@ void Translations::load(Database &db)
         const QString hash = QString::fromLatin1(
             QCryptographicHash::hash(table.json, QCryptographicHash::Sha256).toHex());
 
-        QSqlQuery q = db.run(QStringLiteral("SELECT content_hash, version, last_modified FROM translations"
-                                            " WHERE language = ?"),
-                             {QString::fromLatin1(code)});
-        if (q.next() && q.value(0).toString() == hash) {
+        const QVariantList q = db.firstRow(QStringLiteral("SELECT content_hash, version, last_modified FROM translations"
+                                                          " WHERE language = ?"),
+                                           {QString::fromLatin1(code)});
+        if (!q.isEmpty() && q.value(0).toString() == hash) {
             table.version = q.value(1).toInt();
             table.lastModified = QDateTime::fromSecsSinceEpoch(q.value(2).toLongLong(), Qt::UTC);
         } else {
-            const int version = q.isValid() ? q.value(1).toInt() + 1 : 1;
+            const int version = !q.isEmpty() ? q.value(1).toInt() + 1 : 1;
             db.run(QStringLiteral("INSERT INTO translations(language, content_hash, version, last_modified)"
                                   " VALUES(?, ?, ?, ?) ON CONFLICT(language) DO UPDATE SET"
                                   " content_hash = excluded.content_hash, version = excluded.version,"

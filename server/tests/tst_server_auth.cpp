@@ -66,6 +66,9 @@ private slots:
     void accountsAndSelection();
     void guestRoleAccountRunsNoCheckin();
     void pushDeviceIsRemoved();
+    void pushDeviceStaysWithItsUser();
+    void deactivationTakesEffectAtTheNextRequest_data();
+    void deactivationTakesEffectAtTheNextRequest();
     void secretsAreStoredHashed();
     void failedSignInsAreDelayed_data();
     void failedSignInsAreDelayed();
@@ -279,6 +282,76 @@ void TstServerAuth::pushDeviceIsRemoved()
     r = m_s->api("DELETE", QStringLiteral("push/firebase/devices"), Json{{"token", "device-1"}}, token);
     QCOMPARE(r.json()["removed"], false);
     QCOMPARE(m_s->api("DELETE", QStringLiteral("push/firebase/devices"), Json{{"token", 5}}, token).status, 400);
+}
+
+void TstServerAuth::pushDeviceStaysWithItsUser()
+{
+    const QString demo = m_s->login();
+    const QString other = m_s->login(QStringLiteral("tfa@quorvel.example"), QStringLiteral("quorvel-demo"),
+                                     QStringLiteral("123456"));
+    const QString path = QStringLiteral("push/firebase/devices");
+    QCOMPARE(m_s->api("POST", path, Json{{"token", "device-of-demo"}, {"platform", "android"}}, demo).status, 200);
+    // Registering it again is fine for its user, refused for anybody else.
+    QCOMPARE(m_s->api("POST", path, Json{{"token", "device-of-demo"}, {"platform", "linux"}}, demo).status, 200);
+    const Reply taken = m_s->api("POST", path, Json{{"token", "device-of-demo"}, {"platform", "linux"}}, other);
+    QCOMPARE(taken.status, 403);
+    QCOMPARE(taken.json()["errorMessage"], "SCANNER.ERROR.403");
+    QCOMPARE(m_s->server().database().scalar(QStringLiteral("SELECT u.email FROM devices d JOIN users u ON u.id = d.user_id"
+                                                            " WHERE d.token = 'device-of-demo'")).toString(),
+             QStringLiteral("demo@quorvel.example"));
+    QCOMPARE(m_s->api("DELETE", path, Json{{"token", "device-of-demo"}}, other).json()["removed"], false);
+    QCOMPARE(m_s->api("DELETE", path, Json{{"token", "device-of-demo"}}, demo).json()["removed"], true);
+}
+
+void TstServerAuth::deactivationTakesEffectAtTheNextRequest_data()
+{
+    QTest::addColumn<QString>("switchOff"); // SQL run between two requests of a signed-in user
+    QTest::addColumn<int>("accountsStatus"); // auth/accounts afterwards
+    QTest::addColumn<int>("eventsStatus");   // the event search afterwards
+    QTest::addColumn<bool>("signsIn");
+    QTest::newRow("user turned off") << QStringLiteral("user") << 401 << 401 << false;
+    QTest::newRow("selected account turned off") << QStringLiteral("account") << 200 << 403 << true;
+    QTest::newRow("user on again") << QStringLiteral("user on again") << 200 << 200 << true;
+}
+
+void TstServerAuth::deactivationTakesEffectAtTheNextRequest()
+{
+    QFETCH(QString, switchOff);
+    QFETCH(int, accountsStatus);
+    QFETCH(int, eventsStatus);
+    QFETCH(bool, signsIn);
+    TestServer s;
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    const QString email = QStringLiteral("demo@quorvel.example");
+    const Reply signIn = s.tokenRequest({{"username", email}, {"password", "quorvel-demo"}, {"grant_type", "password"}});
+    const QString token = fromStd(signIn.json()["access_token"]);
+    const QString refresh = fromStd(signIn.json()["refresh_token"]);
+    const QString events = QStringLiteral("apiExtern/events/search");
+    QCOMPARE(s.api("POST", events, Json::object(), token).status, 200);
+
+    Database &db = s.server().database();
+    if (switchOff == QLatin1String("account")) {
+        db.run(QStringLiteral("UPDATE accounts SET activated = 0 WHERE id = (SELECT current_account_id FROM users"
+                              " WHERE email = ?)"), {email});
+    } else {
+        QVERIFY(GuestServer::setUserActive(db, email, false));
+        if (switchOff == QLatin1String("user on again"))
+            QVERIFY(GuestServer::setUserActive(db, email, true));
+    }
+
+    const Reply accounts = s.api("GET", QStringLiteral("auth/accounts"), token);
+    QCOMPARE(accounts.status, accountsStatus);
+    if (accountsStatus == 401)
+        QCOMPARE(accounts.json()["error"], "invalid_token");
+    QCOMPARE(s.api("POST", events, Json::object(), token).status, eventsStatus);
+    const Reply again = s.tokenRequest({{"username", email}, {"password", "quorvel-demo"}, {"grant_type", "password"}});
+    const Reply renewed = s.tokenRequest({{"grant_type", "refresh_token"}, {"refresh_token", refresh}});
+    QCOMPARE(again.status == 200, signsIn);
+    QCOMPARE(renewed.status == 200, signsIn);
+    if (!signsIn) {
+        QCOMPARE(again.json()["error"], "invalid_grant");
+        QCOMPARE(renewed.json()["error"], "invalid_grant");
+    }
 }
 
 void TstServerAuth::secretsAreStoredHashed()
