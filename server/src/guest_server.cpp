@@ -24,6 +24,9 @@
 #include <QMetaEnum>
 #include <QTextStream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 qint64 monotonicMs()
@@ -318,6 +321,9 @@ Answer GuestServer::onReader(std::function<HttpResponse(Database &)> work)
 Database &GuestServer::readConnection()
 {
     if (!m_readers.hasLocalData()) {
+        // Searches yield to the doors: on a machine with two cores a search of the whole event
+        // would otherwise take the core a check-in needs. Linux keeps a nice value per thread.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         auto db = std::make_unique<Database>();
         QString error;
         if (!db->open(m_dbPath, &error))
