@@ -115,7 +115,9 @@ if [[ $what == doors ]]; then
   cmake --build "$sbuild" --parallel "$(nproc)" --target quorvel-server bench_doors
   data=$(mktemp -d /tmp/quorvel-doors.XXXXXX)
   trap 'kill "$server" 2>/dev/null || true; rm -rf "$data"' EXIT
-  "$sbuild/bin/quorvel-server" --data "$data" --port 0 --quiet >"$data/server.txt" 2>&1 &
+  # The simulated doors all come from this machine's one address; real doors each have their own.
+  "$sbuild/bin/quorvel-server" --data "$data" --port 0 --quiet --max-connections-per-address 4096 \
+    >"$data/server.txt" 2>&1 &
   server=$!
   for _ in $(seq 300); do grep -q '^Listening:' "$data/server.txt" && break; sleep 0.2; done
   url=$(sed -n 's/^Listening: //p' "$data/server.txt")
