@@ -1,0 +1,115 @@
+#include "di/locator.h"
+#include "pages/check_in_page.h"
+#include "qml_window.h"
+#include "reference_server.h"
+#include "services/local/domain_service.h"
+#include "services/quorvel/auth_service.h"
+#include "services/quorvel/check_in_service.h"
+#include "services/settings/scanner_settings_service.h"
+#include "test_environment.h"
+#include "wait_task.h"
+#include "wayland_shot.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+// The station on Wayland, as cage's only client (as_wayland_user.sh starts this test inside a
+// headless cage): signed in against the reference server, a guest scanned in, and the window
+// filling the whole output, seen by the compositor's own screenshot (grim).
+class TestWaylandStation : public QObject
+{
+    Q_OBJECT
+private:
+    ReferenceServer _server;
+    std::unique_ptr<TestEnvironment> _env;
+    std::unique_ptr<StationWindow> _station;
+    QQuickWindow *_window = nullptr;
+    QPointer<CheckInPageState> _page;
+
+    QString shotPath(const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(folder);
+        return folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    }
+
+    // The whole output as the compositor shows it.
+    QString grim(const QString &name)
+    {
+        const QString path = shotPath(name);
+        QProcess grim;
+        grim.start(QStringLiteral("grim"), {path});
+        if (!grim.waitForFinished(30000) || grim.exitCode() != 0) {
+            qWarning() << "grim:" << grim.readAllStandardError();
+            return {};
+        }
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != u"wayland")
+            QSKIP("not on Wayland: run under cage through as_wayland_user.sh (ctest -L wayland)");
+        QVERIFY2(_server.start(), qPrintable(_server.error()));
+        _env = std::make_unique<TestEnvironment>(TestEnvironment::Http::Network);
+        _env->setupLocator();
+        _env->startLogging();
+        waitTask(getIt<DomainService>().setDomain(_server.baseUrl()));
+        const HttpResponse answer = waitTask(getIt<AuthService>().authenticateWithPw(
+            QStringLiteral("demo@quorvel.example"), QStringLiteral("quorvel-demo"), QString()));
+        QCOMPARE(answer.statusCode, 200);
+        ScannerSettings settings;
+        settings.checkinMode = CheckinMode::checkIn;
+        waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
+
+        _station = std::make_unique<StationWindow>();
+        _window = _station->window;
+        QVERIFY(_window);
+        QTRY_VERIFY_WITH_TIMEOUT((_page = _window->findChild<CheckInPageState *>()), 20000);
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+
+    // A kiosk compositor gives its one window the whole output; the station takes it, whatever
+    // size it was left at last time.
+    void windowFillsTheOutput()
+    {
+        QScreen *screen = _window->screen();
+        QVERIFY(screen);
+        QCOMPARE(screen->size(), QSize(1280, 720));
+        QTRY_COMPARE_WITH_TIMEOUT(_window->size(), screen->size(), 10000);
+    }
+
+    // A code typed into the focused field and Enter, over the Wayland keyboard path: the guest is
+    // checked in on the server and the success panel shows; grim sees the window over the whole
+    // output.
+    void scanChecksInAndTheShotShowsTheWholeWindow()
+    {
+        QQuickItem *field = _station->find("scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        _station->type(QStringLiteral("QV-SINGLE-0001"));
+        QTest::keyClick(_window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->overlay() == ScannerOverlay::Kind::Success, 20000);
+        QTest::qWait(700);
+        const GuestInfo guest = waitTask(getIt<CheckInService>().getGuestInfoFromQrData(QStringLiteral("QV-SINGLE-0001")));
+        QVERIFY(guest.mainGuestCheckedIn.value_or(false));
+
+        const QString path = grim(QStringLiteral("wayland_checked_in"));
+        QVERIFY(!path.isEmpty());
+        OutputShot shot;
+        QVERIFY(shot.load(path));
+        QCOMPARE(shot.image.size(), QSize(1280, 720));
+        QVERIFY2(shot.blackAtTheEdges() < 0.05, qPrintable(QStringLiteral("%1 of the right and bottom edges is the compositor's black: %2")
+                                                                .arg(shot.blackAtTheEdges()).arg(path)));
+    }
+};
+
+QTEST_MAIN(TestWaylandStation)
+#include "tst_wayland_station.moc"
