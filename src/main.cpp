@@ -199,6 +199,15 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QStrin
     else
         logging.info(QuorvelScanner::tag, QStringLiteral("main(): the web engine runs in its sandbox"));
 
+    // A Wayland session whose compositor did not answer, or a machine without Qt's Wayland plugin
+    // (qt6-wayland), still gets a window through XWayland where there is one: say which.
+    const QString waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!waylandDisplay.isEmpty() && QGuiApplication::platformName() == u"xcb")
+        logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: a Wayland session (") + waylandDisplay
+                          + QStringLiteral("), but the window runs on X11: the Wayland plugin (qt6-wayland) is missing or the compositor did not answer"));
+    else
+        logging.info(QuorvelScanner::tag, QStringLiteral("main(): window system: ") + QGuiApplication::platformName());
+
     if (!options.server.isEmpty())
         co_await storeServer(options.server, false);
 
