@@ -33,6 +33,13 @@ environment=(
 )
 # Not the caller's display or bus: the command gets the compositor's and a bus of its own.
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-command=("$@")
-$in_cage && command=(cage -d -- "${command[@]}")
-exec "${run_as[@]}" env "${environment[@]}" dbus-run-session -- "${command[@]}"
+if ! $in_cage; then
+  exec "${run_as[@]}" env "${environment[@]}" dbus-run-session -- "$@"
+fi
+# cage ends with its client but not with its client's status: the client leaves it in a file.
+status=$folder/run/client-status
+rm -f "$status"
+"${run_as[@]}" env "${environment[@]}" dbus-run-session -- \
+  cage -d -- sh -c '"$@"; echo $? >"$0"' "$status" "$@" || true
+[[ -s $status ]] || { echo "as_wayland_user.sh: cage ended before its client reported" >&2; exit 1; }
+exit "$(cat "$status")"

@@ -7,6 +7,11 @@
 // What a screenshot of a whole output says about the station's window on it: the compositor
 // paints nothing where no window is (black), so a window that fills the output leaves no black
 // column at the right or row at the bottom.
+//
+// Only for a compositor that repaints: Debian 12's cage (wlroots 0.15) on its headless back end
+// with the pixman renderer fails its output commits ("Basic output test failed") and keeps
+// showing the first frame a client committed, before the client took the size cage gave it. The
+// client's side shows what it really draws (its window's size, the buffers it commits).
 struct OutputShot
 {
     QImage image;
