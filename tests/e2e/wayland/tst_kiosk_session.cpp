@@ -107,6 +107,16 @@ private Q_SLOTS:
         QVERIFY2(kioskOnView(), qPrintable(logText(home)));
         QVERIFY(!logText(home).contains(QStringLiteral("protected storage not usable")));
         QTest::qWait(1500);
+        {
+            // For a person to read beside the screenshot.
+            const QString shots = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", QDir::tempPath());
+            QDir().mkpath(shots);
+            QFile log(shots + QStringLiteral("/kiosk_session_start.log"));
+            QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            log.write(logText(home).toUtf8());
+        }
+        // Full screen is granted once and kept: no back and forth with the compositor.
+        QVERIFY2(!logText(home).contains(QStringLiteral("keepFullScreen(): the window left full screen")), qPrintable(logText(home)));
 
         // The compositor's own picture of the output.
         QString socket;
