@@ -1,5 +1,6 @@
 #include "di/locator.h"
 #include "pages/check_in_page.h"
+#include "pages/login_page.h"
 #include "qml_window.h"
 #include "reference_server.h"
 #include "services/local/domain_service.h"
@@ -21,8 +22,8 @@
 #include <memory>
 
 // The station on Wayland, as cage's only client (as_wayland_user.sh starts this test inside a
-// headless cage): signed in against the reference server, a guest scanned in, and the window
-// filling the whole output, seen by the compositor's own screenshot (grim).
+// headless cage): signed in on its login page against the reference server, a guest scanned in,
+// and the window filling the whole output.
 class TestWaylandStation : public QObject
 {
     Q_OBJECT
@@ -69,9 +70,6 @@ private Q_SLOTS:
         _env->setupLocator();
         _env->startLogging();
         waitTask(getIt<DomainService>().setDomain(_server.baseUrl()));
-        const HttpResponse answer = waitTask(getIt<AuthService>().authenticateWithPw(
-            QStringLiteral("demo@quorvel.example"), QStringLiteral("quorvel-demo"), QString()));
-        QCOMPARE(answer.statusCode, 200);
         ScannerSettings settings;
         settings.checkinMode = CheckinMode::checkIn;
         waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
@@ -79,6 +77,16 @@ private Q_SLOTS:
         _station = std::make_unique<StationWindow>();
         _window = _station->window;
         QVERIFY(_window);
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+
+        // Signed in on the login page, with clicks and keys through the Wayland window.
+        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<LoginPageState *>(), 20000);
+        QTRY_VERIFY(_station->find("emailField"));
+        _station->click(_station->find("emailField"));
+        _station->type(QStringLiteral("demo@quorvel.example"));
+        _station->click(_station->find("passwordField"));
+        _station->type(QStringLiteral("quorvel-demo"));
+        _station->click(_station->find("loginButton"));
         QTRY_VERIFY_WITH_TIMEOUT((_page = _window->findChild<CheckInPageState *>()), 20000);
         QVERIFY(QTest::qWaitForWindowExposed(_window));
     }
@@ -95,7 +103,7 @@ private Q_SLOTS:
 
     // A code typed into the focused field and Enter: the guest is checked in on the server and the
     // success panel shows, drawn over the whole output.
-    void scanChecksInAndTheShotShowsTheWholeWindow()
+    void scanChecksInDrawnOverTheWholeOutput()
     {
         QQuickItem *field = _station->find("scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
         QTRY_VERIFY(field->hasActiveFocus());
