@@ -99,7 +99,8 @@ getent passwd quorvel-kiosk >/dev/null || fail "the package made no quorvel-kios
 [[ $(stat -c '%U %a' /var/lib/quorvel-kiosk) == "quorvel-kiosk 700" ]] \
   || fail "/var/lib/quorvel-kiosk is not the kiosk user's private folder: $(stat -c '%U %a' /var/lib/quorvel-kiosk)"
 if command -v systemd-analyze >/dev/null; then
-  verify=$(systemd-analyze verify /lib/systemd/system/quorvel-kiosk.service 2>&1) \
+  # The man page is checked above as a file; a machine without man-db cannot open it.
+  verify=$(systemd-analyze verify --man=no /lib/systemd/system/quorvel-kiosk.service 2>&1) \
     || fail "systemd-analyze verify quorvel-kiosk.service: $verify"
   [[ -z $verify ]] || fail "systemd-analyze verify quorvel-kiosk.service: $verify"
   echo "package check: quorvel-kiosk.service verified"
