@@ -35,12 +35,19 @@ set(CPACK_DEBIAN_CHECKIN_PACKAGE_DEPENDS
 qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtmultimedia, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
-fonts-roboto, fonts-material-design-icons-iconfont, libsecret-1-0, libqt6svg6, libxcursor1")
+fonts-roboto, fonts-material-design-icons-iconfont, libsecret-1-0, libqt6svg6, libxcursor1, adduser")
 # Without a Secret Service the sign-in lasts only for the run; without CUPS only the label
 # printer prints; Wayland sessions run it natively with the plugin, else through XWayland;
 # without the web engine a guest's web page opens in the browser instead. Without pcscd (and a
 # reader's driver) NFC is simply not available.
-set(CPACK_DEBIAN_CHECKIN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland, qml6-module-qtwebengine")
+# The kiosk session (quorvel-kiosk.service) runs the station in cage on Wayland.
+set(CPACK_DEBIAN_CHECKIN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland, cage, qml6-module-qtwebengine")
+# The kiosk session's system user, made by the maintainer scripts.
+set(CPACK_DEBIAN_CHECKIN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_CURRENT_SOURCE_DIR}/packaging/kiosk/postinst
+  ${CMAKE_CURRENT_SOURCE_DIR}/packaging/kiosk/prerm
+  ${CMAKE_CURRENT_SOURCE_DIR}/packaging/kiosk/postrm)
+set(CPACK_DEBIAN_CHECKIN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_CHECKIN_PACKAGE_SUGGESTS "cups, pcscd, libccid, quorvel-server")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME quorvel-server)
@@ -59,6 +66,8 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel-checkin COMPONENT checkin)
+install(FILES packaging/kiosk/quorvel-kiosk.service DESTINATION lib/systemd/system COMPONENT checkin)
+install(PROGRAMS packaging/kiosk/quorvel-kiosk-session DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorvel-checkin COMPONENT checkin)
 if(TARGET quorvel-server)
   install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel-server COMPONENT server)
   install(FILES packaging/server/quorvel-server.service DESTINATION lib/systemd/system COMPONENT server)

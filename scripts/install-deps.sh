@@ -23,6 +23,10 @@ packages=(
   avahi-daemon avahi-utils iproute2
   libbenchmark-dev
   help2man desktop-file-utils appstream dpkg-dev curl
+  # The station on Wayland and the kiosk session: a kiosk compositor, screenshots under it.
+  cage grim xwayland qt6-wayland
+  # The package check verifies the kiosk unit with systemd-analyze.
+  systemd
 )
 if [[ ${1:-} == --fuzz ]]; then
   # clang-14's -fsanitize=fuzzer links libclang_rt.fuzzer from libclang-rt-14-dev; llvm-14 brings

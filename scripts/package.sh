@@ -6,7 +6,8 @@
 #                    installed: the station's --self-test in a virtual display, every library it
 #                    loaded comes from a package that its dependencies pull in, the launcher
 #                    files are where a desktop looks, and the server starts as its own user
-#                    with its data under /var/lib/quorvel-server and answers over HTTPS.
+#                    with its data under /var/lib/quorvel-server and answers over HTTPS; the
+#                    kiosk session's unit passes systemd-analyze verify and its user exists.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVEL_PACKAGE_BUILD_DIR:-$root/build-package}
@@ -46,7 +47,8 @@ for f in /usr/bin/quorvel-checkin /usr/bin/quorvel-server \
   /usr/share/icons/hicolor/scalable/apps/example.quorvel.checkin.svg \
   /usr/share/icons/hicolor/256x256/apps/example.quorvel.checkin.png \
   /usr/share/man/man1/quorvel-checkin.1.gz /usr/share/man/man1/quorvel-server.1.gz \
-  /usr/share/doc/quorvel-checkin/fonts/RobotoSerif-OFL.txt /lib/systemd/system/quorvel-server.service; do
+  /usr/share/doc/quorvel-checkin/fonts/RobotoSerif-OFL.txt /lib/systemd/system/quorvel-server.service \
+  /lib/systemd/system/quorvel-kiosk.service /usr/libexec/quorvel-checkin/quorvel-kiosk-session; do
   [[ -e $f ]] || fail "$f is not installed"
 done
 desktop-file-validate /usr/share/applications/example.quorvel.checkin.desktop
@@ -90,6 +92,21 @@ while read -r file; do
 done <"$scratch/loaded"
 ((${#missing[@]} == 0)) || fail "quorvel-checkin loads from packages its dependencies do not pull in: ${missing[*]}"
 echo "package check: $(wc -l <"$scratch/loaded") loaded files, all from its dependencies"
+
+# The kiosk session: its user and private folder from postinst, and a unit systemd accepts as
+# written (its program, user, PAM login on tty1, documentation).
+getent passwd quorvel-kiosk >/dev/null || fail "the package made no quorvel-kiosk user"
+[[ $(stat -c '%U %a' /var/lib/quorvel-kiosk) == "quorvel-kiosk 700" ]] \
+  || fail "/var/lib/quorvel-kiosk is not the kiosk user's private folder: $(stat -c '%U %a' /var/lib/quorvel-kiosk)"
+if command -v systemd-analyze >/dev/null; then
+  # The man page is checked above as a file; a machine without man-db cannot open it.
+  verify=$(systemd-analyze verify --man=no /lib/systemd/system/quorvel-kiosk.service 2>&1) \
+    || fail "systemd-analyze verify quorvel-kiosk.service: $verify"
+  [[ -z $verify ]] || fail "systemd-analyze verify quorvel-kiosk.service: $verify"
+  echo "package check: quorvel-kiosk.service verified"
+else
+  fail "systemd-analyze is missing: the kiosk unit cannot be checked"
+fi
 
 # The server as its unit runs it: its own user, data under /var/lib, the CA's path on stdout.
 getent passwd quorvel-server >/dev/null || fail "the package made no quorvel-server user"

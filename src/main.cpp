@@ -13,6 +13,9 @@
 #include "services/local/domain_service.h"
 #include "services/quorvel/auth_service.h"
 #include "services/local/logging_service.h"
+#include "states/kiosk_model.h"
+#include "states/kiosk_session_keeper.h"
+#include "platform/credential_store.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -42,6 +45,7 @@ struct Options
     QString server;
     QString extraCa;
     bool selfTest = false;
+    bool kioskSession = false;
 };
 
 Options parseOptions(const QApplication &app)
@@ -56,14 +60,17 @@ Options parseOptions(const QApplication &app)
                                      QStringLiteral("FILE"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
                                       QStringLiteral("Load the user interface once and exit non-zero on any QML error."));
-    parser.addOptions({server, extraCa, selfTest});
+    const QCommandLineOption kioskSession(QStringLiteral("kiosk-session"),
+                                          QStringLiteral("Run as the kiosk session's only program: a kiosk PIN chosen here is kept with the "
+                                                         "sign-in's secrets, and the next start opens the kiosk."));
+    parser.addOptions({server, extraCa, selfTest, kioskSession});
     // What follows "--webEngineArgs" is for the web engine.
     QStringList arguments = app.arguments();
     const qsizetype engineArguments = arguments.indexOf(QStringLiteral("--webEngineArgs"));
     if (engineArguments >= 0)
         arguments = arguments.first(engineArguments);
     parser.process(arguments);
-    return Options{parser.value(server), parser.value(extraCa), parser.isSet(selfTest)};
+    return Options{parser.value(server), parser.value(extraCa), parser.isSet(selfTest), parser.isSet(kioskSession)};
 }
 
 void fail(const QString &text)
@@ -192,10 +199,24 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QStrin
     else
         logging.info(QuorvelScanner::tag, QStringLiteral("main(): the web engine runs in its sandbox"));
 
+    // A Wayland session whose compositor did not answer, or a machine without Qt's Wayland plugin
+    // (qt6-wayland), still gets a window through XWayland where there is one: say which.
+    const QString waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!waylandDisplay.isEmpty() && QGuiApplication::platformName() == u"xcb")
+        logging.error(QuorvelScanner::tag, QStringLiteral("main(): Error: a Wayland session (") + waylandDisplay
+                          + QStringLiteral("), but the window runs on X11: the Wayland plugin (qt6-wayland) is missing or the compositor did not answer"));
+    else
+        logging.info(QuorvelScanner::tag, QStringLiteral("main(): window system: ") + QGuiApplication::platformName());
+
     if (!options.server.isEmpty())
         co_await storeServer(options.server, false);
 
     co_await allowPortraitOnly();
+    if (options.kioskSession) {
+        // Before the router exists: it opens the kiosk when the kiosk is on at its creation.
+        auto *keeper = new KioskSessionKeeper(getIt<KioskModel>(), getIt<CredentialStore>(), &engine);
+        co_await keeper->restore();
+    }
     // The server answers while the window is built rather than after.
     AppInitializerState::beginFirstAttempt();
     if (!loadBundledFonts())

@@ -76,6 +76,9 @@ void TstServerTranslations::tables()
     QCOMPARE(r.status, 200);
     const Json table = r.json();
     QCOMPARE(fromStd(table["LOGIN"]["LOGIN_BUTTON"]), loginButton);
+    // The notice of a sign-in kept in memory only has a text of its own in every table.
+    QVERIFY(table["LOGIN"].contains("SIGN_IN_NOT_PERSISTENT"));
+    QVERIFY(!fromStd(table["LOGIN"]["SIGN_IN_NOT_PERSISTENT"]).isEmpty());
     QVERIFY(parseHttpDate(r.header("Last-Modified")).isValid());
     QVERIFY(!r.header("hmtranslationversion").isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "platform/cups_print_system.h"
 #include "platform/dbus_wake_lock.h"
 #include "platform/desktop_url_opener.h"
+#include "platform/file_credential_store.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/keychain_credential_store.h"
@@ -16,12 +17,21 @@
 #include "platform/portal_color_scheme_reader.h"
 #include "platform/push_token_source.h"
 #include "platform/settings_key_value_store.h"
+#include "platform/log_sink.h"
 
 void setupDesktopPlatform(std::function<QStringList()> labelPrinterAddresses)
 {
     Locator &locator = Locator::instance();
     locator.registerLazySingleton<KeyValueStore>([] { return std::make_unique<SettingsKeyValueStore>(); });
-    locator.registerLazySingleton<CredentialStore>([] { return std::make_unique<KeychainCredentialStore>(); });
+    locator.registerLazySingleton<CredentialStore>([]() -> std::unique_ptr<CredentialStore> {
+        // A session without a keyring to unlock (the kiosk session logs in by itself) names a
+        // private folder instead; see FileCredentialStore.
+        const QString folder = qEnvironmentVariable(secretsFolderVariable);
+        if (folder.isEmpty())
+            return std::make_unique<KeychainCredentialStore>();
+        sinkLog(LogLevel::Info, QStringLiteral("DesktopPlatform"), QStringLiteral("credentialStore(): the sign-in is kept in ") + folder);
+        return std::make_unique<FileCredentialStore>(folder);
+    });
     locator.registerLazySingleton<HttpClient>([] { return std::make_unique<NetworkHttpClient>(); });
     locator.registerLazySingleton<AudioPlayerFactory>([] { return std::make_unique<MultimediaAudioPlayerFactory>(); });
     locator.registerLazySingleton<PrintSystem>([] { return std::make_unique<CupsPrintSystem>(); });

@@ -8,3 +8,7 @@
 // `labelPrinterAddresses` gives the addresses the label printer driver looks for printers at;
 // they live in settings above this layer (main passes configuredLabelPrinterAddresses).
 void setupDesktopPlatform(std::function<QStringList()> labelPrinterAddresses = {});
+
+// Names the folder for the sign-in's secrets (FileCredentialStore) instead of the desktop's
+// keyring; the kiosk session sets it.
+inline constexpr char secretsFolderVariable[] = "QUORVEL_SECRETS_DIR";

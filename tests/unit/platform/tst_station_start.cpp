@@ -25,6 +25,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no display") << "no display" << QStringList{} << 1 << "no display to show the window on";
         QTest::newRow("a display that is gone") << "display gone" << QStringList{} << 1 << "cannot open a window on this display (:199)";
+        // The kiosk session's start when cage is not there (any more): one message, and systemd
+        // starts the session again.
+        QTest::newRow("a Wayland compositor that is gone") << "wayland gone" << QStringList{} << 1
+                                                           << "cannot open a window on this display (wayland-gone)";
         QTest::newRow("version without a display") << "no display" << QStringList{QStringLiteral("--version")} << 0 << "quorvel-checkin ";
         QTest::newRow("help without a display") << "no display" << QStringList{QStringLiteral("--help")} << 0 << "--self-test";
         QTest::newRow("unreadable extra CA file") << "normal" << QStringList{QStringLiteral("--extra-ca"), QStringLiteral("/nonexistent/ca.pem")}
@@ -61,6 +65,9 @@ private Q_SLOTS:
         QByteArray damaged;
         if (machine == u"display gone") {
             env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":199"));
+        } else if (machine == u"wayland gone") {
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-gone"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         } else if (machine != u"no display") {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         }
