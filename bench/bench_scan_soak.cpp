@@ -703,7 +703,8 @@ public:
         } else if (_where == AutoPrint::cups) {
             static_cast<FakePrintSystem &>(getIt<PrintSystem>()).forwardTo(std::make_unique<CupsPrintSystem>());
             PrintSettings chosen;
-            for (const Printer &printer : getIt<PrintSystem>().printers())
+            const QList<Printer> listed = waitTask(getIt<PrintSystem>().printers());
+            for (const Printer &printer : listed)
                 if (printer.url == QStringLiteral("etiketten"))
                     chosen.printer = printer;
             if (!chosen.printer) {
