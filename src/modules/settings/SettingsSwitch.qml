@@ -42,7 +42,8 @@ Item {
                 Layout.fillWidth: true
                 text: root.subtitle
                 textFormat: Text.PlainText
-                color: Theme.palette.textLight
+                // Body text: the light grey of hints is too faint to read on the page.
+                color: Theme.palette.textPrimary
                 font.family: Theme.current.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
