@@ -86,6 +86,11 @@ public:
 };
 Q_DECLARE_METATYPE(StyleExtras)
 
+// Notes and seat details on the result panels are quieter than the name.
+namespace StyleOpacity {
+inline constexpr qreal quietText = 0.8;
+} // namespace StyleOpacity
+
 // The colours that carry meaning in both forms.
 namespace StyleColors {
 inline const QColor green = QColor::fromRgba(0xFF00C853);

@@ -53,6 +53,17 @@ std::optional<QColor> StyleAppearance::colour(const QString &name) const
     return field(extras, key);
 }
 
+std::optional<double> ContrastPair::ratioIn(const StyleAppearance &appearance, bool highContrastForm) const
+{
+    const char *fgName = highContrastForm ? foregroundIn(appearance) : foreground;
+    std::optional<QColor> fg = appearance.colour(QString::fromLatin1(fgName));
+    const std::optional<QColor> bg = appearance.colour(QString::fromLatin1(background));
+    if (!fg || !bg)
+        return std::nullopt;
+    fg->setAlphaF(fg->alphaF() * opacity);
+    return contrastRatio(*fg, *bg);
+}
+
 QList<StyleAppearance> styleAppearances()
 {
     return {{QStringLiteral("light"), StyleConfigLight(), StyleExtrasStandard(), false},
@@ -96,6 +107,8 @@ const QList<ContrastPair> &contrastPairs()
         {"panel modes, event line, agreement description", "textLight", "backgroundOverlay", K::Text, true},
         {"waiting kiosk card, neutral result panel", "textScanner", "backgroundOverlay", K::Text},
         {"success panels and badge", "textScanner", "successColor", K::Text, true},
+        {"notes and seat details on success panels", "textScanner", "successColor", K::Text, true, nullptr, StyleOpacity::quietText},
+        {"notes and seat details on a neutral panel", "textScanner", "backgroundOverlay", K::Text, true, nullptr, StyleOpacity::quietText},
         {"failure panels", "textScanner", "errorColor", K::Text, true},
         {"success panel's button", "successColor", "textScanner", K::Text, true},
         {"neutral panel's button", "backgroundOverlay", "textScanner", K::Text},
@@ -122,7 +135,7 @@ const QList<ContrastPair> &contrastPairs()
         {"empty check boxes and info buttons on person cards", "textPrimary", "backgroundListItem", K::Graphic},
         {"tick of a ticked check box", "background", "accentColor", K::Graphic, true},
         {"scanner field outline, navigation bar and settings icons", "textLight", "background", K::Graphic, true},
-        {"icons and marks on page", "textPrimary", "background", K::Graphic},
+        {"icons and marks on page, switch outlines in high contrast", "textPrimary", "background", K::Graphic},
         {"help and close icons on grey buttons", "background", "secondaryColor", K::Graphic},
     };
     return pairs;

@@ -43,11 +43,15 @@ struct ContrastPair
     bool keptInStandard = false;
     // The field the views bind in the high-contrast appearance instead, where it differs.
     const char *highContrastForeground = nullptr;
+    // The views draw the foreground at this opacity.
+    qreal opacity = 1.0;
 
     const char *foregroundIn(const StyleAppearance &appearance) const
     {
         return appearance.highContrast && highContrastForeground ? highContrastForeground : foreground;
     }
+    // The ratio as drawn in that appearance; nullopt when a field name is unknown.
+    std::optional<double> ratioIn(const StyleAppearance &appearance, bool highContrastForm = true) const;
 };
 
 // Every text and every control outline on its background, as the views use them.

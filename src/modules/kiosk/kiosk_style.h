@@ -25,7 +25,7 @@ public:
     static QColor keyColor() { return QColor(255, 255, 255, qRound(0.12 * 255)); }
     // Guests should hardly see the way out.
     static qreal lockOpacity() { return 0.12; }
-    static qreal seatInfoOpacity() { return 0.8; }
+    static qreal seatInfoOpacity() { return StyleOpacity::quietText; }
     // The cards' fixed German texts.
     static QString waitingText() { return QStringLiteral("Bitte QR-Code scannen"); }
     static QString failureText() { return QStringLiteral("Ups, bitte ruf einen Mitarbeiter"); }

@@ -56,6 +56,7 @@ private Q_SLOTS:
                 QVERIFY2(appearance.colour(QString::fromLatin1(pair.foreground)), pair.foreground);
                 QVERIFY2(appearance.colour(QString::fromLatin1(pair.foregroundIn(appearance))), pair.foregroundIn(appearance));
                 QVERIFY2(appearance.colour(QString::fromLatin1(pair.background)), pair.background);
+                QVERIFY(pair.ratioIn(appearance) && pair.ratioIn(appearance, false));
             }
         }
         QVERIFY(!styleAppearances().first().colour(QStringLiteral("dark")));
@@ -70,9 +71,7 @@ private Q_SLOTS:
         QStringList kept;
         for (const StyleAppearance &appearance : styleAppearances()) {
             for (const ContrastPair &pair : contrastPairs()) {
-                const QColor fg = *appearance.colour(QString::fromLatin1(pair.foregroundIn(appearance)));
-                const QColor bg = *appearance.colour(QString::fromLatin1(pair.background));
-                const double ratio = contrastRatio(fg, bg);
+                const double ratio = *pair.ratioIn(appearance);
                 if (ratio >= requiredContrast(pair.kind))
                     continue;
                 if (!appearance.highContrast && pair.keptInStandard)
@@ -98,9 +97,7 @@ private Q_SLOTS:
             for (const StyleAppearance &appearance : styleAppearances()) {
                 if (appearance.highContrast)
                     continue;
-                const QColor fg = *appearance.colour(QString::fromLatin1(pair.foreground));
-                const QColor bg = *appearance.colour(QString::fromLatin1(pair.background));
-                short_ = short_ || contrastRatio(fg, bg) < requiredContrast(pair.kind);
+                short_ = short_ || *pair.ratioIn(appearance, false) < requiredContrast(pair.kind);
             }
             if (!short_)
                 stale << QString::fromUtf8(pair.where);
