@@ -4,7 +4,8 @@
 #include <QObject>
 
 // The sixteen named colours every screen takes its colours from. Each read of the palette in
-// force gives a fresh value (StyleConfigLight() or StyleConfigDark()).
+// force gives a fresh value (StyleConfigLight(), StyleConfigDark() or
+// StyleConfigHighContrast()).
 struct StyleConfig
 {
     Q_GADGET
@@ -49,9 +50,53 @@ public:
 };
 Q_DECLARE_METATYPE(StyleConfig)
 
+// Colours the screens name besides the sixteen: notices, help texts, the "check out all" button,
+// the VIP crown and the kiosk's keypads. The same in light and dark; only the high-contrast form
+// replaces them.
+struct StyleExtras
+{
+    Q_GADGET
+    Q_PROPERTY(QColor noticeError MEMBER noticeError CONSTANT)
+    Q_PROPERTY(QColor noticeSuccess MEMBER noticeSuccess CONSTANT)
+    Q_PROPERTY(QColor noticeNeutral MEMBER noticeNeutral CONSTANT)
+    Q_PROPERTY(QColor noticeText MEMBER noticeText CONSTANT)
+    Q_PROPERTY(QColor helpText MEMBER helpText CONSTANT)
+    Q_PROPERTY(QColor checkOutAllFill MEMBER checkOutAllFill CONSTANT)
+    Q_PROPERTY(QColor crownOnOverlay MEMBER crownOnOverlay CONSTANT)
+    Q_PROPERTY(QColor crownOnList MEMBER crownOnList CONSTANT)
+    Q_PROPERTY(QColor keypadSheet MEMBER keypadSheet CONSTANT)
+    Q_PROPERTY(QColor keypadText MEMBER keypadText CONSTANT)
+    Q_PROPERTY(QColor keypadAccepted MEMBER keypadAccepted CONSTANT)
+    Q_PROPERTY(QColor keypadRejected MEMBER keypadRejected CONSTANT)
+public:
+    QColor noticeError;
+    QColor noticeSuccess;
+    QColor noticeNeutral;
+    QColor noticeText;
+    QColor helpText;
+    QColor checkOutAllFill;
+    QColor crownOnOverlay;
+    QColor crownOnList;
+    QColor keypadSheet;
+    QColor keypadText;
+    QColor keypadAccepted;
+    QColor keypadRejected;
+
+    bool operator==(const StyleExtras &) const = default;
+};
+Q_DECLARE_METATYPE(StyleExtras)
+
+// Notes and seat details on the result panels are quieter than the name.
+namespace StyleOpacity {
+inline constexpr qreal quietText = 0.8;
+} // namespace StyleOpacity
+
 // The colours that carry meaning in both forms.
 namespace StyleColors {
 inline const QColor green = QColor::fromRgba(0xFF00C853);
 inline const QColor amber = QColor::fromRgba(0xFFFFA700);
 inline const QColor red = QColor::fromRgba(0xFFFF0039);
 } // namespace StyleColors
+
+// The extras of light and dark.
+StyleExtras StyleExtrasStandard();

@@ -47,11 +47,12 @@ Page {
         objectName: "defaultBox"
         open: checkIn.overlay === ScannerOverlay.Default
         openHeight: 200
+        below: scannerField
         ScannerOverlayDefault {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             onSettingsRequested: checkIn.navigateToSettings()
         }
     }
@@ -60,13 +61,14 @@ Page {
         objectName: "successBox"
         open: checkIn.overlay === ScannerOverlay.Success
         openHeight: 430
+        below: scannerField
         ScannerOverlaySuccess {
             objectName: "successOverlay"
             visible: !checkIn.view.ticketScan
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             view: checkIn.view
             overlayVisible: checkIn.overlay === ScannerOverlay.Success
             onPrintRequested: checkIn.print()
@@ -78,7 +80,7 @@ Page {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             view: checkIn.view
             overlayVisible: checkIn.overlay === ScannerOverlay.Success
             onDetailsRequested: checkIn.navigateToGuestDetails()
@@ -89,12 +91,13 @@ Page {
         objectName: "failureBox"
         open: checkIn.overlay === ScannerOverlay.Failure
         openHeight: 400
+        below: scannerField
         ScannerOverlayFailure {
             objectName: "failureOverlay"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             message: checkIn.view.failureMessage
             overlayVisible: checkIn.overlay === ScannerOverlay.Failure
             guestKnown: checkIn.view.guestKnown
@@ -107,12 +110,13 @@ Page {
         objectName: "signatureBox"
         open: checkIn.overlay === ScannerOverlay.Signature
         openHeight: 600
+        below: scannerField
         ScannerOverlaySignature {
             objectName: "signatureOverlay"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             agreements: checkIn.agreements
             onSubmitted: function(results) { checkIn.submitAgreements(results) }
             onCanceled: checkIn.onAgreementsCanceled()

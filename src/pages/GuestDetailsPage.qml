@@ -68,6 +68,10 @@ Page {
         id: scroller
         objectName: "detailsBody"
         anchors.fill: parent
+        // Ends above the bottom row, so no name or ticket ever runs under its buttons (on a low
+        // window, such as a desktop scaled to 200 %, they would cover a card).
+        anchors.bottomMargin: bottomRow.height + 24
+        clip: true
         contentHeight: body.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}

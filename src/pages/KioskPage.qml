@@ -81,12 +81,13 @@ Page {
         objectName: "waitingBox"
         open: kiosk.overlay === ScannerOverlay.Default
         openHeight: 250
+        below: scannerField
         KioskScannerOverlayDefault {
             objectName: "waitingCard"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             overlayVisible: kiosk.overlay === ScannerOverlay.Default
         }
     }
@@ -95,12 +96,13 @@ Page {
         objectName: "successBox"
         open: kiosk.overlay === ScannerOverlay.Success
         openHeight: 430
+        below: scannerField
         KioskScannerOverlaySuccess {
             objectName: "successCard"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             view: kiosk.view
             overlayVisible: kiosk.overlay === ScannerOverlay.Success
         }
@@ -110,12 +112,13 @@ Page {
         objectName: "failureBox"
         open: kiosk.overlay === ScannerOverlay.Failure
         openHeight: 400
+        below: scannerField
         KioskScannerOverlayFailure {
             objectName: "failureCard"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             overlayVisible: kiosk.overlay === ScannerOverlay.Failure
         }
     }
@@ -124,12 +127,13 @@ Page {
         objectName: "signatureBox"
         open: kiosk.overlay === ScannerOverlay.Signature
         openHeight: 600
+        below: scannerField
         ScannerOverlaySignature {
             objectName: "signatureOverlay"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             agreements: kiosk.agreements
             onSubmitted: function(results) { kiosk.submitAgreements(results) }
             onCanceled: kiosk.onAgreementsCanceled()

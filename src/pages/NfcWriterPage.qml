@@ -93,12 +93,13 @@ Page {
         objectName: "defaultBox"
         open: writer.overlay === ScannerOverlay.Default
         openHeight: 200
+        below: scannerField
         NfcWriterOverlayDefault {
             objectName: "defaultOverlay"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
         }
     }
 
@@ -106,12 +107,13 @@ Page {
         objectName: "successBox"
         open: writer.overlay === ScannerOverlay.Success
         openHeight: 500
+        below: scannerField
         NfcWriterOverlaySuccess {
             objectName: "successOverlay"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             view: writer.view
             outcome: writer.outcome
             outcomeText: writer.outcomeText
@@ -125,12 +127,13 @@ Page {
         objectName: "failureBox"
         open: writer.overlay === ScannerOverlay.Failure
         openHeight: 400
+        below: scannerField
         ScannerOverlayFailure {
             objectName: "failureOverlay"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: parent.openHeight
+            height: parent.fullHeight
             message: writer.errorText
             overlayVisible: writer.overlay === ScannerOverlay.Failure
             onResetRequested: writer.requestReset()

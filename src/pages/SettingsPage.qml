@@ -45,7 +45,11 @@ Page {
 
     Flickable {
         id: scroller
+        // Ends above the floating button, so no text ever runs under it (on a low window, such as
+        // a desktop scaled to 200 %, it would cover a line).
         anchors.fill: parent
+        anchors.bottomMargin: 100
+        clip: true
         contentHeight: body.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}

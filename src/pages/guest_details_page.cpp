@@ -105,7 +105,7 @@ QString GuestDetailsPageState::translate(const QString &key) const
 
 GuestPersonView::Context GuestDetailsPageState::viewContext() const
 {
-    return {_theme.config(), [this](const QString &key) { return translate(key); }};
+    return {_theme.config(), [this](const QString &key) { return translate(key); }, _theme.extras()};
 }
 
 void GuestDetailsPageState::rebuildViews()

@@ -70,7 +70,7 @@ QString GuestSearchPageState::emptyText() const
 
 void GuestSearchPageState::refreshContext()
 {
-    _results.setContext({_theme.config(), GuestSearchRow::Texts::from([this](const QString &key) { return translate(key); })});
+    _results.setContext({_theme.config(), GuestSearchRow::Texts::from([this](const QString &key) { return translate(key); }), _theme.extras()});
 }
 
 void GuestSearchPageState::onSelectionChanged()

@@ -1,6 +1,7 @@
 #include "theme_model.h"
 
 #include "config/style_config_dark.h"
+#include "config/style_config_high_contrast.h"
 #include "config/style_config_light.h"
 #include "di/locator.h"
 #include "base/exceptions.h"
@@ -47,7 +48,14 @@ bool ThemeModel::isDark() const
 
 StyleConfig ThemeModel::config() const
 {
+    if (isHighContrast())
+        return StyleConfigHighContrast();
     return isDark() ? StyleConfigDark() : StyleConfigLight();
+}
+
+StyleExtras ThemeModel::extras() const
+{
+    return isHighContrast() ? StyleExtrasHighContrast() : StyleExtrasStandard();
 }
 
 void ThemeModel::setPlatformDark(bool dark)

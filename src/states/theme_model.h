@@ -13,9 +13,10 @@
 class ThemeModel : public QObject, private Loggable
 {
     Q_OBJECT
-    // "light", "dark" or "system".
+    // "light", "dark", "system" or "high_contrast".
     Q_PROPERTY(QString themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
     Q_PROPERTY(StyleConfig config READ config NOTIFY configChanged)
+    Q_PROPERTY(StyleExtras extras READ extras NOTIFY configChanged)
     Q_PROPERTY(bool platformDark READ platformDark WRITE setPlatformDark NOTIFY configChanged)
 public:
     explicit ThemeModel(QObject *parent = nullptr);
@@ -27,9 +28,12 @@ public:
     // Stores the mode (not waited for) and notifies, also when it is the same.
     void setMode(ThemeMode mode);
 
-    // The dark form when the mode is dark, or system with a dark platform; else the light form.
+    // The high-contrast form in that mode; the dark form when the mode is dark, or system with a
+    // dark platform; else the light form.
     StyleConfig config() const;
+    StyleExtras extras() const;
     bool isDark() const;
+    bool isHighContrast() const { return _mode == ThemeMode::highContrast; }
 
     bool platformDark() const { return _platformDark; }
     void setPlatformDark(bool dark);

@@ -73,6 +73,16 @@ StyleConfig AppTheme::palette() const
     return _model.config();
 }
 
+StyleExtras AppTheme::extras() const
+{
+    return _model.extras();
+}
+
+bool AppTheme::highContrast() const
+{
+    return _model.isHighContrast();
+}
+
 bool loadBundledFonts()
 {
     bool ok = true;

@@ -56,7 +56,7 @@ ThemeDefinition lightTheme();
 ThemeDefinition darkTheme();
 
 // The themes for QML ("Theme"): both definitions, the one in force (by ThemeModel's mode and the
-// platform's brightness) and its palette.
+// platform's brightness), its palette and extras, and whether it is the high-contrast one.
 class AppTheme : public QObject
 {
     Q_OBJECT
@@ -66,7 +66,9 @@ class AppTheme : public QObject
     Q_PROPERTY(ThemeDefinition dark READ dark CONSTANT)
     Q_PROPERTY(ThemeDefinition current READ current NOTIFY changed)
     Q_PROPERTY(StyleConfig palette READ palette NOTIFY changed)
+    Q_PROPERTY(StyleExtras extras READ extras NOTIFY changed)
     Q_PROPERTY(bool isDark READ isDark NOTIFY changed)
+    Q_PROPERTY(bool highContrast READ highContrast NOTIFY changed)
 public:
     explicit AppTheme(QObject *parent = nullptr);
 
@@ -74,7 +76,9 @@ public:
     ThemeDefinition dark() const { return darkTheme(); }
     ThemeDefinition current() const;
     StyleConfig palette() const;
+    StyleExtras extras() const;
     bool isDark() const;
+    bool highContrast() const;
 
 Q_SIGNALS:
     void changed();

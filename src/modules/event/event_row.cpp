@@ -23,7 +23,7 @@ EventRow EventRow::build(const Event &event, bool current, const Context &contex
     row.titleColor = context.palette.textPrimary;
     row.subtitleColor = context.palette.secondaryColor;
     row.dividerColor = context.palette.dividerColor;
-    row.markColor = current ? StyleColors::green : context.palette.textLight;
+    row.markColor = current ? context.palette.accentColor : context.palette.textLight;
     return row;
 }
 
@@ -36,6 +36,6 @@ EventRow EventRow::noEvent(bool current, const Context &context)
     row.subtitleColor = context.palette.secondaryColor;
     row.dividerColor = context.palette.dividerColor;
     // The no-event row's circle takes the secondary colour, the events' the light text colour.
-    row.markColor = current ? StyleColors::green : context.palette.secondaryColor;
+    row.markColor = current ? context.palette.accentColor : context.palette.secondaryColor;
     return row;
 }

@@ -32,7 +32,7 @@ Flickable {
             text: root.breakLines ? ControlRules.withLineBreaks(root.markdown) : root.markdown
             textFormat: Text.MarkdownText
             wrapMode: Text.Wrap
-            color: "#6D757A"
+            color: Theme.extras.helpText
             font.family: Theme.current.fontFamily
             font.pixelSize: 15
         }

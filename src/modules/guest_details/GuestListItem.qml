@@ -37,7 +37,8 @@ Rectangle {
             radius: 4
             color: check.checked ? Theme.palette.accentColor : "transparent"
             border.width: 2
-            border.color: check.checked ? Theme.palette.accentColor : Theme.palette.secondaryColor
+            // The empty box must stand out from the card (3:1); the grey of secondary texts does not.
+            border.color: check.checked ? Theme.palette.accentColor : Theme.palette.textPrimary
             Icon {
                 anchors.centerIn: parent
                 visible: check.checked
@@ -117,7 +118,7 @@ Rectangle {
             radius: width / 2
             color: Theme.palette.backgroundListItem
             border.width: 1
-            border.color: Theme.palette.secondaryColor
+            border.color: Theme.palette.textPrimary
             opacity: infoButton.down ? 0.7 : 1
         }
         contentItem: Item {

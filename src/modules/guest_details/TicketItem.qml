@@ -18,6 +18,10 @@ Rectangle {
     height: implicitHeight
     radius: large ? 8 : 6
     color: Theme.palette.backgroundTicket
+    // A ticket's own colour comes from the server and may be faint: high contrast labels the tag
+    // in black and keeps the colour as its outline.
+    border.width: Theme.highContrast ? 2 : 0
+    border.color: tag.textColor
 
     Text {
         textFormat: Text.PlainText
@@ -27,7 +31,7 @@ Rectangle {
         anchors.leftMargin: tag.horizontalPadding
         anchors.rightMargin: tag.horizontalPadding
         text: tag.label
-        color: tag.textColor
+        color: Theme.highContrast ? Theme.palette.textPrimary : tag.textColor
         font.family: Theme.current.fontFamily
         font.pixelSize: tag.large ? 15 : 12
         font.weight: Font.Bold

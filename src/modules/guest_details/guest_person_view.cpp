@@ -106,8 +106,8 @@ CheckinButtonRowView CheckinButtonRowView::build(bool canCheckInSelection, bool 
     CheckinButtonRowView row;
     row.selection = canCheckInSelection || canCheckOutSelection;
     if (!row.selection) {
-        row.checkOut = {translate(QStringLiteral("GUEST_DETAILS.CHECK_OUT_ALL")), checkOutAllFill, palette.background, false, false};
-        row.checkIn = {translate(QStringLiteral("GUEST_DETAILS.CHECK_IN_ALL")), StyleColors::green, palette.background, false, false};
+        row.checkOut = {translate(QStringLiteral("GUEST_DETAILS.CHECK_OUT_ALL")), context.extras.checkOutAllFill, palette.background, false, false};
+        row.checkIn = {translate(QStringLiteral("GUEST_DETAILS.CHECK_IN_ALL")), palette.accentColor, palette.background, false, false};
         return row;
     }
     row.checkOut = {translate(QStringLiteral("GUEST_DETAILS.CHECK_OUT_SELECTION")), palette.backgroundCheckInButton,

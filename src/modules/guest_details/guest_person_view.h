@@ -57,6 +57,7 @@ public:
     {
         StyleConfig palette;
         std::function<QString(const QString &)> translate;
+        StyleExtras extras = StyleExtrasStandard();
     };
 
     static inline const QString unnamedGuest = QStringLiteral("Gast ohne Namen");
@@ -134,9 +135,6 @@ struct CheckinButtonRowView
     Q_PROPERTY(CheckinButtonView checkOut MEMBER checkOut CONSTANT)
     Q_PROPERTY(CheckinButtonView checkIn MEMBER checkIn CONSTANT)
 public:
-    // The material orange of the check-out-all button; no palette colour.
-    static inline const QColor checkOutAllFill = QColor::fromRgba(0xFFFF9800);
-
     static CheckinButtonRowView build(bool canCheckInSelection, bool canCheckOutSelection, const GuestPersonView::Context &context);
 
     bool selection = false;

@@ -84,7 +84,7 @@ GuestSearchRow GuestSearchRow::build(const Guest &guest, int position, const Con
     row.titleColor = context.palette.textPrimary;
     row.subtitleColor = context.palette.secondaryColor;
     row.dividerColor = context.palette.dividerColor;
-    row.crownColor = crownYellow;
-    row.arrowColor = StyleColors::green;
+    row.crownColor = context.extras.crownOnList;
+    row.arrowColor = context.palette.accentColor;
     return row;
 }

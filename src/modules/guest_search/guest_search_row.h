@@ -43,10 +43,9 @@ public:
     {
         StyleConfig palette;
         Texts texts;
+        StyleExtras extras = StyleExtrasStandard();
         bool operator==(const Context &) const = default;
     };
-
-    static inline const QColor crownYellow = QColor::fromRgba(0xFFFFEB3B);
 
     // First and last name (either may be missing), else the e-mail address, else the company,
     // else the "without name" text; also without any account data.

@@ -47,7 +47,8 @@ Item {
                 Layout.fillWidth: true
                 text: "Im Self Checkin wird ohne Druckdialog auf dem Standarddrucker des Systems gedruckt."
                 textFormat: Text.PlainText
-                color: Theme.palette.textLight
+                // Body text: the light grey of hints is too faint to read on the page.
+                color: Theme.palette.textPrimary
                 font.family: Theme.current.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap

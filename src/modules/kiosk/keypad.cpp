@@ -8,13 +8,13 @@ QColor colorOf(Feedback feedback)
 {
     switch (feedback) {
     case Feedback::Accepted:
-        return StyleColors::green;
+        return StyleExtrasStandard().keypadAccepted;
     case Feedback::Rejected:
-        return StyleColors::red;
+        return StyleExtrasStandard().keypadRejected;
     case Feedback::Neutral:
         break;
     }
-    return QColor(Qt::white);
+    return StyleExtrasStandard().keypadText;
 }
 
 QString displayOf(const QString &input, bool showDigits)

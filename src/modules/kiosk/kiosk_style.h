@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/style_config.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -19,12 +21,11 @@ class KioskStyle : public QObject
     Q_PROPERTY(QString failureText READ failureText CONSTANT)
 public:
     using QObject::QObject;
-    // The keypad sheets are dark grey in both themes, so the white keys always read.
-    static QColor sheetColor() { return QColor::fromRgba(0xFF323232); }
+    static QColor sheetColor() { return StyleExtrasStandard().keypadSheet; }
     static QColor keyColor() { return QColor(255, 255, 255, qRound(0.12 * 255)); }
     // Guests should hardly see the way out.
     static qreal lockOpacity() { return 0.12; }
-    static qreal seatInfoOpacity() { return 0.8; }
+    static qreal seatInfoOpacity() { return StyleOpacity::quietText; }
     // The cards' fixed German texts.
     static QString waitingText() { return QStringLiteral("Bitte QR-Code scannen"); }
     static QString failureText() { return QStringLiteral("Ups, bitte ruf einen Mitarbeiter"); }

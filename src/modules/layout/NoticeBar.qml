@@ -36,7 +36,7 @@ Item {
             anchors.right: parent.right
             anchors.margins: 16
             text: notice.message
-            color: "white"
+            color: Theme.extras.noticeText
             wrapMode: Text.Wrap
             font.family: Theme.current.fontFamily
             font.pixelSize: 15

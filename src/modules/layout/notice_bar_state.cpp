@@ -3,6 +3,7 @@
 #include "base/bounded_text.h"
 #include "config/style_config.h"
 #include "di/locator.h"
+#include "states/theme_model.h"
 
 NoticeBarState::NoticeBarState(QObject *parent)
     : QObject(parent)
@@ -13,18 +14,23 @@ NoticeBarState::NoticeBarState(QObject *parent)
     connect(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested, this, &NoticeBarState::show);
 }
 
-QColor NoticeBarState::colorFor(SnackbarService::Kind kind)
+QColor NoticeBarState::color() const
+{
+    return colorFor(_kind, getIt<ThemeModel>().extras());
+}
+
+QColor NoticeBarState::colorFor(SnackbarService::Kind kind, const StyleExtras &extras)
 {
     switch (kind) {
     case SnackbarService::Kind::Error:
-        return StyleColors::red;
+        return extras.noticeError;
     case SnackbarService::Kind::Success:
-        return StyleColors::green;
+        return extras.noticeSuccess;
     case SnackbarService::Kind::Neutral:
         break;
     }
-    // Grey for everything that is neither: the same in both palettes.
-    return QColor::fromRgba(0xFFBDBDBD);
+    // Grey for everything that is neither.
+    return extras.noticeNeutral;
 }
 
 void NoticeBarState::show(const QString &message, SnackbarService::Kind kind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/style_config.h"
 #include "services/local/snackbar_service.h"
 
 #include <QColor>
@@ -24,8 +25,8 @@ public:
 
     bool shown() const { return _shown; }
     QString message() const { return _message; }
-    QColor color() const { return colorFor(_kind); }
-    static QColor colorFor(SnackbarService::Kind kind);
+    QColor color() const;
+    static QColor colorFor(SnackbarService::Kind kind, const StyleExtras &extras = StyleExtrasStandard());
 
     // The user swiped the bar away.
     Q_INVOKABLE void dismiss();

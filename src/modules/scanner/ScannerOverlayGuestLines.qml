@@ -27,7 +27,7 @@ ColumnLayout {
                 visible: lines.view.vip
                 name: "crown"
                 size: 30
-                color: ScannerOverlayStyle.crownColor
+                color: Theme.extras.crownOnOverlay
             }
             Text {
                 id: nameText

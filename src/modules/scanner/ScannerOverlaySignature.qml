@@ -45,6 +45,8 @@ Item {
             visible: overlayState.hasCurrent
             anchors.centerIn: parent
             width: parent.width - 48
+            // On a low window the pad gives up height first, so the buttons stay on the card.
+            height: Math.min(implicitHeight, parent.height - 24)
             spacing: 12
 
             Text {
@@ -73,7 +75,9 @@ Item {
 
             Rectangle {
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 Layout.preferredHeight: 250
+                Layout.minimumHeight: 100
                 color: Qt.rgba(0xE0 / 255, 0xE0 / 255, 0xE0 / 255, 50 / 255)
 
                 SignaturePad {

@@ -25,6 +25,7 @@ Row {
         visible: row.moreTickets
         name: "more_horiz"
         size: 24
-        color: Theme.palette.textPrimary
+        // Grey dots vanish on the black and dark green panels of high contrast.
+        color: Theme.highContrast ? Theme.palette.textScanner : Theme.palette.textPrimary
     }
 }

@@ -78,7 +78,7 @@ public:
 
     static constexpr qsizetype fullTicketRow = 3;
     static constexpr qsizetype shortenedTicketRow = 2;
-    static constexpr qreal noteOpacity = 0.8;
+    static constexpr qreal noteOpacity = StyleOpacity::quietText;
     static inline const QColor crownColor = QColor::fromRgba(0xFFFFEB3B);
     static inline const QString untitledTicket = QStringLiteral("Ticket ohne Name");
 

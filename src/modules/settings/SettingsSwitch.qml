@@ -42,7 +42,8 @@ Item {
                 Layout.fillWidth: true
                 text: root.subtitle
                 textFormat: Text.PlainText
-                color: Theme.palette.textLight
+                // Body text: the light grey of hints is too faint to read on the page.
+                color: Theme.palette.textPrimary
                 font.family: Theme.current.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
@@ -55,6 +56,19 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             checked: root.checked
             Material.accent: Theme.palette.accentColor
+            // Material's pale track and white knob hardly stand out from a white page when off:
+            // high contrast draws the track's outline.
+            Rectangle {
+                visible: Theme.highContrast
+                x: toggle.indicator.x + (toggle.indicator.width - width) / 2
+                y: toggle.indicator.y + (toggle.indicator.height - height) / 2
+                width: toggle.indicator.width
+                height: 22
+                radius: height / 2
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.palette.textPrimary
+            }
             // The stored value decides what is shown: the binding is restored after each tap.
             onToggled: {
                 const on = checked

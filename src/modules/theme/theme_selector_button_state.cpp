@@ -20,7 +20,8 @@ QVariantList ThemeSelectorButtonState::items() const
 {
     const QList<SelectItem> items{{QStringLiteral("system"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.SYSTEM"))},
                                   {QStringLiteral("light"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.BRIGHT"))},
-                                  {QStringLiteral("dark"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.DARK"))}};
+                                  {QStringLiteral("dark"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.DARK"))},
+                                  {QStringLiteral("high_contrast"), _l10n.translate(QStringLiteral("SETTINGS.BRIGHTNESS.HIGH_CONTRAST"))}};
     return selectItemsForView(items);
 }
 
@@ -29,7 +30,7 @@ void ThemeSelectorButtonState::onThemeModeSelectChanged(const QString &value)
     log(QStringLiteral("onThemeModeSelectChanged(): theme: ") + value);
     _themeMode = value;
     Q_EMIT themeModeChanged();
-    if (value != u"system" && value != u"light" && value != u"dark")
+    if (value != u"system" && value != u"light" && value != u"dark" && value != u"high_contrast")
         return;
     _theme.setThemeMode(value);
     Q_EMIT rebuildRequested();

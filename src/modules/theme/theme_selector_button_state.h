@@ -9,7 +9,7 @@
 class LocalizationService;
 class ThemeModel;
 
-// The menu's appearance switch: "system", "light" or "dark". A choice is stored in the theme
+// The menu's appearance switch: "system", "light", "dark" or "high_contrast". A choice is stored in the theme
 // model, and the whole application is built afresh so every control reads the new palette.
 class ThemeSelectorButtonState : public QObject, private Loggable
 {
@@ -23,7 +23,7 @@ public:
     QString themeMode() const { return _themeMode; }
     QVariantList items() const;
 
-    // Any other value than the three is shown but changes nothing.
+    // Any other value than the four is shown but changes nothing.
     Q_INVOKABLE void onThemeModeSelectChanged(const QString &value);
 
 Q_SIGNALS:

@@ -92,7 +92,7 @@ Rectangle {
             width: 48
             height: 48
             visible: web.backButtonShown
-            background: Rectangle { color: "#00C853" }
+            background: Rectangle { color: Theme.palette.accentColor }
             contentItem: Icon { name: "arrow_back"; size: 26; color: Theme.palette.background }
             onClicked: web.onBackButtonPressed()
         }

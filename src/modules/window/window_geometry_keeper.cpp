@@ -69,7 +69,16 @@ void WindowGeometryKeeper::setWindow(QQuickWindow *window)
 
 void WindowGeometryKeeper::restore()
 {
-    if (const std::optional<QString> text = _store.getString(geometryKey)) {
+    const std::optional<QString> storedText = _store.getString(geometryKey);
+    if (!storedText) {
+        QScreen *primary = QGuiApplication::primaryScreen();
+        const std::optional<QRect> first = primary ? firstPlacement(_window->size(), primary->availableGeometry()) : std::nullopt;
+        if (first) {
+            log(QStringLiteral("restore(): the window's default size is larger than the screen, opening at ") + format(*first));
+            _window->setGeometry(*first);
+        }
+    }
+    if (const std::optional<QString> &text = storedText) {
         const std::optional<QRect> stored = parse(*text);
         const std::optional<QRect> placed = stored ? fit(*stored, availableScreens()) : std::nullopt;
         if (!stored) {
@@ -162,6 +171,15 @@ std::optional<QRect> WindowGeometryKeeper::parse(const QString &text)
 QString WindowGeometryKeeper::format(const QRect &rect)
 {
     return QStringLiteral("%1,%2,%3,%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+std::optional<QRect> WindowGeometryKeeper::firstPlacement(const QSize &wanted, const QRect &available)
+{
+    if (available.isEmpty() || (wanted.width() <= available.width() && wanted.height() <= available.height()))
+        return std::nullopt;
+    QRect placed(QPoint(), wanted.boundedTo(available.size()));
+    placed.moveCenter(available.center());
+    return placed;
 }
 
 std::optional<QRect> WindowGeometryKeeper::fit(const QRect &saved, const QList<QRect> &screens)

@@ -53,6 +53,10 @@ public:
     // screen that shows most of it; onto the primary screen when none shows any of it. Nullopt
     // for an empty rectangle or one larger than all screens together.
     static std::optional<QRect> fit(const QRect &saved, const QList<QRect> &screens);
+    // The first start's window: its default size when that fits the primary screen's available
+    // area (nullopt: the window system places it); otherwise shrunk to that area and centred on
+    // it, as on a small screen or a desktop scaled to 150 % or 200 %.
+    static std::optional<QRect> firstPlacement(const QSize &wanted, const QRect &available);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -10,6 +10,8 @@ QString themeModeName(ThemeMode mode)
         return QStringLiteral("light");
     case ThemeMode::dark:
         return QStringLiteral("dark");
+    case ThemeMode::highContrast:
+        return QStringLiteral("high_contrast");
     case ThemeMode::system:
         break;
     }
@@ -22,6 +24,8 @@ ThemeMode themeModeFromName(const QString &name)
         return ThemeMode::light;
     if (name == u"dark")
         return ThemeMode::dark;
+    if (name == u"high_contrast")
+        return ThemeMode::highContrast;
     return ThemeMode::system;
 }
 

@@ -7,11 +7,12 @@
 
 class KeyValueStore;
 
-enum class ThemeMode { light, dark, system };
+// highContrast: black on white with every text at WCAG AA, whatever the platform says.
+enum class ThemeMode { light, dark, system, highContrast };
 
-// "light", "dark" or "system".
+// "light", "dark", "system" or "high_contrast".
 QString themeModeName(ThemeMode mode);
-// Exactly "light" or "dark"; anything else (also "Dark") is the system's choice.
+// Exactly "light", "dark" or "high_contrast"; anything else (also "Dark") is the system's choice.
 ThemeMode themeModeFromName(const QString &name);
 
 // The chosen theme mode, kept under "theme_mode".

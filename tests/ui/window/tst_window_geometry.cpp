@@ -111,6 +111,25 @@ private Q_SLOTS:
             QCOMPARE(WindowGeometryKeeper::parse(WindowGeometryKeeper::format(*placed)), placed);
     }
 
+    // The first start (nothing stored) on the available area of a 1920×1080 screen at 100 %, 150 %
+    // and 200 % (1040, 693 and 520 logical pixels high under a 40 px panel).
+    void firstStart_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("100 %: left to the window system") << QRect(0, 0, 1920, 1040) << QRect();
+        QTest::newRow("150 %: as high as the screen") << QRect(0, 0, 1280, 693) << QRect(128, 0, 1024, 693);
+        QTest::newRow("200 %: narrower and lower") << QRect(0, 0, 960, 520) << QRect(0, 0, 960, 520);
+        QTest::newRow("a panel on top") << QRect(0, 27, 960, 513) << QRect(0, 27, 960, 513);
+        QTest::newRow("no screen area") << QRect() << QRect();
+    }
+    void firstStart()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowGeometryKeeper::firstPlacement(QSize(1024, 768), available).value_or(QRect()), expected);
+    }
+
     // Closed windowed, the next start opens at the same place and size; full screen (the kiosk)
     // is never stored, and a maximised window opens maximised over the same windowed geometry.
     void nextStartOpensAsLeft()

@@ -3,6 +3,7 @@
 #include "fake_nfc_facility.h"
 #include "memory_key_value_store.h"
 #include "modules/accounts/account_selector_button_state.h"
+#include "modules/forms/select_item.h"
 #include "modules/theme/theme_selector_button_state.h"
 #include "pages/account_selector_page.h"
 #include "pages/menu_page.h"
@@ -10,6 +11,7 @@
 #include "services/local/domain_service.h"
 #include "services/local/navigation_service.h"
 #include "services/local/snackbar_service.h"
+#include "services/quorvel/localization_service.h"
 #include "services/settings/agency_settings_service.h"
 #include "services/settings/client_card_settings_service.h"
 #include "services/settings/scanner_settings_service.h"
@@ -98,7 +100,11 @@ private Q_SLOTS:
         ThemeSelectorButtonState theme;
         QVERIFY(logText().contains(QStringLiteral("[INFO]: [ThemeSelectorButton]: initState()")));
         QCOMPARE(theme.themeMode(), getIt<ThemeModel>().themeMode());
-        QCOMPARE(theme.items().size(), 3);
+        QCOMPARE(theme.items().size(), 4);
+        // The fourth choice is high contrast, labelled from the translation table.
+        const SelectItem highContrast = theme.items().at(3).value<SelectItem>();
+        QCOMPARE(highContrast.value, QStringLiteral("high_contrast"));
+        QCOMPARE(highContrast.label, getIt<LocalizationService>().translate(QStringLiteral("SETTINGS.BRIGHTNESS.HIGH_CONTRAST")));
         QSignalSpy rebuild(&theme, &ThemeSelectorButtonState::rebuildRequested);
         theme.onThemeModeSelectChanged(QStringLiteral("dark"));
         QCOMPARE(rebuild.count(), 1);
@@ -107,6 +113,10 @@ private Q_SLOTS:
         theme.onThemeModeSelectChanged(QStringLiteral("sepia"));
         QCOMPARE(rebuild.count(), 1);
         QCOMPARE(getIt<ThemeModel>().themeMode(), QStringLiteral("dark"));
+        theme.onThemeModeSelectChanged(QStringLiteral("high_contrast"));
+        QCOMPARE(rebuild.count(), 2);
+        QVERIFY(getIt<ThemeModel>().isHighContrast());
+        QCOMPARE(station.env.store().getString(QStringLiteral("theme_mode")).value_or(QString()), QStringLiteral("high_contrast"));
     }
 
     // A damaged check-in value does not hide the switch nor turn push back on: the switch shows

@@ -1,4 +1,5 @@
 #include "config/style_config_dark.h"
+#include "config/style_config_high_contrast.h"
 #include "config/style_config_light.h"
 #include "di/locator.h"
 #include "memory_key_value_store.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
         QTest::newRow("light") << "light" << "light";
         QTest::newRow("dark") << "dark" << "dark";
         QTest::newRow("system") << "system" << "system";
+        QTest::newRow("high contrast") << "high_contrast" << "high_contrast";
+        QTest::newRow("high contrast, other spelling") << "highContrast" << "system";
         QTest::newRow("capital D") << "Dark" << "system";
         QTest::newRow("garbage") << "{]" << "system";
         QTest::newRow("missing") << "" << "system";
@@ -117,6 +120,32 @@ private Q_SLOTS:
         QCOMPARE(env.store().getString(QStringLiteral("theme_mode")), mode);
         AppTheme theme;
         QCOMPARE(theme.current().dark, dark);
+    }
+
+    // High contrast is its own palette and extras, light for the Material style, and the
+    // platform's brightness changes nothing about it.
+    void highContrastIgnoresThePlatform()
+    {
+        TestEnvironment env;
+        env.setupLocator();
+        ThemeModel &model = getIt<ThemeModel>();
+        ThemeObserverState observer;
+        model.setThemeMode(QStringLiteral("high_contrast"));
+        AppTheme theme;
+        for (bool platformDark : {true, false}) {
+            observer.didChangePlatformBrightness(platformDark);
+            QVERIFY(observer.appShown());
+            QCOMPARE(model.config(), StyleConfigHighContrast());
+            QVERIFY(model.extras() == StyleExtrasHighContrast());
+            QVERIFY(!theme.isDark());
+            QVERIFY(theme.highContrast());
+            QCOMPARE(theme.current().textColor, QColor(Qt::black));
+        }
+        // Leaving it brings back the standard extras.
+        model.setThemeMode(QStringLiteral("light"));
+        QVERIFY(!theme.highContrast());
+        QVERIFY(model.extras() == StyleExtrasStandard());
+        QCOMPARE(model.config(), StyleConfigLight());
     }
 
     void brightnessChangeInSystemModeBlanksForOneSecond()
