@@ -23,6 +23,9 @@ packages=(
   avahi-daemon avahi-utils iproute2
   libbenchmark-dev
   help2man desktop-file-utils appstream dpkg-dev curl
+  # The accessibility walk: the desktop's accessibility bus and its Python client, as a screen
+  # reader sees the station.
+  at-spi2-core python3-pyatspi
 )
 if [[ ${1:-} == --fuzz ]]; then
   # clang-14's -fsanitize=fuzzer links libclang_rt.fuzzer from libclang-rt-14-dev; llvm-14 brings

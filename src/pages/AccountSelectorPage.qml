@@ -57,7 +57,7 @@ Page {
             row: modelData
             onClicked: selector.selectAccount(modelData.index)
         }
-        footer: Text {
+        footer: StaticText {
             objectName: "accountsEmpty"
             visible: text.length > 0
             width: list.width

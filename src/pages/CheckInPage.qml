@@ -16,7 +16,18 @@ Page {
         id: checkIn
     }
 
-    Text {
+    ScannerField {
+        id: scannerField
+        input: checkIn
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 560)
+        page: page
+        readyRoute: "/"
+    }
+
+    StaticText {
         textFormat: Text.PlainText
         objectName: "backgroundText"
         visible: checkIn.overlay === ScannerOverlay.Failure
@@ -29,17 +40,6 @@ Page {
         text: L10n.tr("SCANNER.BACKGROUND_TEXT", L10n.revision)
         color: Theme.palette.textLight
         font: Theme.current.titleMedium
-    }
-
-    ScannerField {
-        id: scannerField
-        input: checkIn
-        anchors.top: parent.top
-        anchors.topMargin: 24
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width - 48, 560)
-        page: page
-        readyRoute: "/"
     }
 
     // One box per panel at the bottom centre.

@@ -25,6 +25,7 @@ Page {
         background: Rectangle { color: Theme.palette.background }
         ToolButton {
             objectName: "backButton"
+            Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -33,6 +34,7 @@ Page {
         }
         Image {
             objectName: "guestPicture"
+            Accessible.ignored: true
             anchors.centerIn: parent
             width: 56
             height: 56
@@ -41,6 +43,7 @@ Page {
         }
         ToolButton {
             objectName: "moreButton"
+            Accessible.name: L10n.tr("ICON.MORE", L10n.revision)
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -49,13 +52,13 @@ Page {
         }
     }
 
-    component GroupHeading: Text {
+    component GroupHeading: StaticText {
         width: body.width
         textFormat: Text.PlainText
         font: Theme.current.titleLarge
         topPadding: 12
     }
-    component NoteText: Text {
+    component NoteText: StaticText {
         width: body.width
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter

@@ -20,21 +20,6 @@ Page {
         onUnlockSheetDone: unlockSheet.close()
     }
 
-    Text {
-        objectName: "errorBackgroundText"
-        visible: kiosk.overlay === ScannerOverlay.Failure
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: scannerField.bottom
-        anchors.topMargin: 32
-        width: Math.min(parent.width - 48, 560)
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: L10n.tr("KIOSK_SCANNER.ERROR_BACKGROUND_TEXT", L10n.revision)
-        textFormat: Text.PlainText
-        color: Theme.palette.textLight
-        font: Theme.current.titleMedium
-    }
-
     // A guest's code reaches the field wherever the keyboard focus is (a card's buttons after a
     // tap). Not while the unlock sheet is open: its digits are a PIN, never a code. A station
     // locked as a kiosk starts here: the first time the field holds the keyboard, the door is ready.
@@ -50,6 +35,21 @@ Page {
         readyRoute: "/kiosk"
     }
 
+    StaticText {
+        objectName: "errorBackgroundText"
+        visible: kiosk.overlay === ScannerOverlay.Failure
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: scannerField.bottom
+        anchors.topMargin: 32
+        width: Math.min(parent.width - 48, 560)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: L10n.tr("KIOSK_SCANNER.ERROR_BACKGROUND_TEXT", L10n.revision)
+        textFormat: Text.PlainText
+        color: Theme.palette.textLight
+        font: Theme.current.titleMedium
+    }
+
     CameraPositionOverlay {
         anchors.fill: parent
     }
@@ -58,6 +58,7 @@ Page {
     AbstractButton {
         id: lockButton
         objectName: "lockButton"
+        Accessible.name: L10n.tr("ICON.UNLOCK", L10n.revision)
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8

@@ -122,6 +122,7 @@ Page {
 
                     ToolButton {
                         objectName: "serverButton"
+                        Accessible.name: L10n.tr("ICON.SERVER", L10n.revision)
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 2
@@ -162,11 +163,13 @@ Page {
                     spacing: 24
                     ToolButton {
                         objectName: "infoButton"
+                        Accessible.name: L10n.tr("ICON.INFO", L10n.revision)
                         contentItem: Icon { name: "info_outline"; size: 26; color: Theme.palette.secondaryColor }
                         onClicked: login.onInfoButtonPressed()
                     }
                     ToolButton {
                         objectName: "languageButton"
+                        Accessible.name: L10n.tr("ICON.LANGUAGE", L10n.revision)
                         contentItem: Icon { name: "language"; size: 26; color: Theme.palette.secondaryColor }
                         onClicked: login.openLanguages()
                     }

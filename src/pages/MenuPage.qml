@@ -32,6 +32,7 @@ Page {
         }
         ToolButton {
             objectName: "languageButton"
+            Accessible.name: L10n.tr("ICON.LANGUAGE", L10n.revision)
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter

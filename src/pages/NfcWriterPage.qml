@@ -53,6 +53,7 @@ Page {
 
     ToolButton {
         objectName: "backButton"
+        Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8
@@ -73,7 +74,7 @@ Page {
         fillColor: camera.visible ? Theme.palette.background : "transparent"
     }
 
-    Text {
+    StaticText {
         objectName: "backgroundText"
         visible: writer.overlay === ScannerOverlay.Failure
         anchors.horizontalCenter: parent.horizontalCenter

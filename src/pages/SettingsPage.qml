@@ -147,6 +147,7 @@ Page {
 
     RoundButton {
         objectName: "closeButton"
+        Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24

@@ -17,6 +17,7 @@ Page {
         background: Rectangle { color: Theme.current.appBarBackground }
         ToolButton {
             objectName: "backButton"
+            Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Icon { name: "arrow_back"; size: 26; color: Theme.palette.textPrimary }

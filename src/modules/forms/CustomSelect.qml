@@ -39,6 +39,7 @@ ColumnLayout {
         ComboBox {
             id: combo
             objectName: "select"
+            Accessible.name: root.title
             Layout.fillWidth: true
             // The own background below has no size of its own to give the field.
             Layout.preferredHeight: 48
@@ -65,6 +66,7 @@ ColumnLayout {
 
         RoundButton {
             objectName: "helpButton"
+            Accessible.name: L10n.tr("ICON.HELP", L10n.revision)
             text: "?"
             implicitWidth: 32
             implicitHeight: 32

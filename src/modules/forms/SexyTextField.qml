@@ -32,6 +32,7 @@ Item {
     TextField {
         id: field
         objectName: "input"
+        Accessible.name: root.label
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -19,7 +19,7 @@ Rectangle {
     radius: large ? 8 : 6
     color: Theme.palette.backgroundTicket
 
-    Text {
+    StaticText {
         textFormat: Text.PlainText
         id: labelText
         objectName: "ticketLabel"

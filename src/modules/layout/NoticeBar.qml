@@ -23,14 +23,19 @@ Item {
         color: notice.color
         visible: notice.shown || y > -height
         opacity: notice.shown ? 1 : 0
+        // Announced by a screen reader as it appears.
+        Accessible.role: Accessible.Notification
+        Accessible.name: notice.message
 
         Behavior on y { enabled: drag.active === false; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 220 } }
 
-        Text {
+        StaticText {
             textFormat: Text.PlainText
             id: message
             objectName: "noticeText"
+            // Read as the notice itself.
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.right: parent.right

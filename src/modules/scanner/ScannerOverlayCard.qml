@@ -10,6 +10,9 @@ Rectangle {
     default property alias content: column.data
     property bool contentVisible: true
     property real spacing: 8
+    // The result in one line, announced to a screen reader as the panel appears; a card without
+    // one (a waiting card) is read, not announced.
+    property string announcement
 
     implicitWidth: 640
     implicitHeight: 400
@@ -21,6 +24,10 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 20
         visible: card.contentVisible
+        // The content, not the card, appears and disappears with the result, so its showing is
+        // what the accessibility bus reports (Qt 6.4 has no announcement event of its own).
+        Accessible.role: card.announcement.length > 0 ? Accessible.Notification : Accessible.Pane
+        Accessible.name: card.announcement
         contentWidth: width
         contentHeight: column.implicitHeight
         interactive: contentHeight > height

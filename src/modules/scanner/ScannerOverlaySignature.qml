@@ -47,7 +47,7 @@ Item {
             width: parent.width - 48
             spacing: 12
 
-            Text {
+            StaticText {
                 textFormat: Text.PlainText
                 objectName: "agreementTitle"
                 Layout.fillWidth: true
@@ -59,7 +59,7 @@ Item {
                 maximumLineCount: 1
             }
 
-            Text {
+            StaticText {
                 textFormat: Text.PlainText
                 objectName: "agreementDescription"
                 Layout.fillWidth: true
