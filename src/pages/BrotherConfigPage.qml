@@ -8,6 +8,8 @@ import QuorvelCheckin
 // once; the decisions live in BrotherConfigPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("LABEL_PRINTER.TITLE", L10n.revision)
     objectName: "brotherConfigPage"
     property alias configState: config
 

@@ -6,6 +6,8 @@ import QuorvelCheckin
 // result, which slides up in half a second. All decisions live in CheckInPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("NAV.CHECK_IN", L10n.revision)
     objectName: "checkInPage"
     property alias checkInState: checkIn
     property alias scannerField: scannerField

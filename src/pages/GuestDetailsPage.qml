@@ -7,6 +7,8 @@ import QuorvelCheckin
 // agreements, and each person's details sheet. All decisions live in GuestDetailsPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SCANNER.GUEST_DETAILS_BUTTON", L10n.revision)
     objectName: "guestDetailsPage"
     // The visitor id the route hands over.
     property string argument

@@ -7,6 +7,8 @@ import QuorvelCheckin
 // half a second. All decisions live in KioskPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("KIOSK_SCANNER.PAGE_TITLE", L10n.revision)
     objectName: "kioskPage"
     property alias kioskState: kiosk
     property alias scannerField: scannerField

@@ -7,6 +7,8 @@ import QuorvelCheckin
 // does not shrink for an on-screen keyboard.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("LOGIN.LOGIN_BUTTON", L10n.revision)
     objectName: "loginPage"
     property alias loginState: login
 

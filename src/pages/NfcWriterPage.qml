@@ -7,6 +7,8 @@ import QuorvelCheckin
 // more often than a camera). All decisions live in NfcWriterPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("NFC.TITLE", L10n.revision)
     objectName: "nfcWriterPage"
     property alias writerState: writer
     property alias scannerField: scannerField

@@ -7,6 +7,8 @@ import QuorvelCheckin
 // client-card event. Every choice is stored at once; the decisions live in SettingsPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SETTINGS.PAGE_TITLE", L10n.revision)
     objectName: "settingsPage"
     property alias settingsState: settings
 

@@ -6,6 +6,8 @@ import QuorvelCheckin
 // Route "/silent-print-settings": the printer for printing without a dialogue and its orientation.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SILENT_PRINT.PAGE_TITLE", L10n.revision)
     objectName: "silentPrintSettingsPage"
 
     SilentPrintSettingsPageState { id: state }
