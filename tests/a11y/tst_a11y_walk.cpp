@@ -343,16 +343,17 @@ private:
         _station->type(code);
         QTest::keyClick(_window, Qt::Key_Return);
     }
-    // Waits until an announcement holding `words` was heard.
-    void expectAnnouncement(const QString &words)
+    // Waits for an announcement holding `words`; a miss is kept with the other faults.
+    void expectAnnouncement(const QString &words, const QString &what)
     {
         const bool heard = QTest::qWaitFor(
             [&] {
                 _heard += _walker.announcements();
                 return std::any_of(_heard.cbegin(), _heard.cend(), [&](const QString &name) { return name.contains(words); });
             },
-            10000);
-        QVERIFY2(heard, qPrintable(QStringLiteral("no announcement with \"%1\"; heard: %2").arg(words, _heard.join(QStringLiteral(" | ")))));
+            5000);
+        if (!heard)
+            _faults.append(QStringLiteral("%1: no announcement with \"%2\" (heard: %3)").arg(what, words, _heard.join(QStringLiteral(" | "))));
         _heard.clear();
     }
 
@@ -375,6 +376,7 @@ private:
                                .arg(f.controls)
                                .arg(f.exposedTexts)
                                .arg(f.texts));
+            qInfo().noquote() << _report.last();
             for (const QString &fault : f.faults)
                 _faults.append(where + QStringLiteral(": ") + fault);
         }
@@ -425,18 +427,17 @@ private Q_SLOTS:
         // A check-in and a refusal, each announced as its panel rises.
         scan(QStringLiteral("QV-SINGLE-0001"));
         QTRY_VERIFY_WITH_TIMEOUT(door->overlay() == ScannerOverlay::Kind::Success, 20000);
-        expectAnnouncement(door->view().guestName);
+        expectAnnouncement(door->view().guestName, QStringLiteral("door, checked in"));
         settle();
         walk(QStringLiteral("door, checked in"));
 
         // A notice: the same code again.
-        QTRY_VERIFY_WITH_TIMEOUT(door->overlay() == ScannerOverlay::Kind::Default, 10000);
         scan(QStringLiteral("QV-SINGLE-0001"));
-        expectAnnouncement(getIt<LocalizationService>().translate(QStringLiteral("SCANNER.TICKET_ALREADY_SCANNED")));
+        expectAnnouncement(getIt<LocalizationService>().translate(QStringLiteral("SCANNER.TICKET_ALREADY_SCANNED")), QStringLiteral("door, notice"));
 
         scan(QStringLiteral("NOPE"));
         QTRY_VERIFY_WITH_TIMEOUT(door->overlay() == ScannerOverlay::Kind::Failure, 20000);
-        expectAnnouncement(door->view().failureMessage);
+        expectAnnouncement(door->view().failureMessage, QStringLiteral("door, refused"));
         settle();
         walk(QStringLiteral("door, refused"));
         click("resetButton");
@@ -455,11 +456,16 @@ private Q_SLOTS:
         walk(QStringLiteral("guest details, person"));
         QMetaObject::invokeMethod(_window->findChild<QObject *>(QStringLiteral("personSheet")), "close");
         QTRY_VERIFY(!shown("personDetails"));
-        click("navSearch");
-        QTRY_VERIFY(shown("confirmDialogue"));
+        click("navCheckIn");
+        QObject *question = _window->findChild<QObject *>(QStringLiteral("confirmDialogue"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->property("opened").toBool());
         settle();
         walk(QStringLiteral("leaving the details"));
         click("confirmYes");
+        QTRY_VERIFY_WITH_TIMEOUT(!_window->findChild<GuestDetailsPageState *>(), 20000);
+        settle();
+        click("navSearch");
 
         // The search, the event selector, a search's results.
         QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<GuestSearchPageState *>(), 20000);
@@ -511,7 +517,7 @@ private Q_SLOTS:
         walk(QStringLiteral("kiosk"));
         scan(QStringLiteral("QV-VIP-0003"));
         QTRY_VERIFY_WITH_TIMEOUT(kiosk->overlay() == ScannerOverlay::Kind::Success, 20000);
-        expectAnnouncement(kiosk->view().message);
+        expectAnnouncement(kiosk->view().message, QStringLiteral("kiosk, welcome"));
         settle();
         walk(QStringLiteral("kiosk, welcome"));
         click("lockButton");
