@@ -105,6 +105,8 @@ def on_command(source, condition):
         app = application()
         nodes = []
         if app is not None:
+            # Read afresh: nothing stale from before the last screen change.
+            app.clear_cache()
             walk(app, 0, nodes)
         print(json.dumps({"found": app is not None, "nodes": nodes}), flush=True)
     elif command == "events":
@@ -115,7 +117,15 @@ def on_command(source, condition):
     return True
 
 
+def on_change(event):
+    pass
+
+
 pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing")
+# The client library keeps what it read (names, states) and updates it from the events it gets,
+# as a screen reader's does; listening to the changes keeps it true.
+pyatspi.Registry.registerEventListener(on_change, "object:property-change", "object:state-changed",
+                                       "object:children-changed")
 GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_command)
 print(json.dumps({"ready": True}), flush=True)
 pyatspi.Registry.start()

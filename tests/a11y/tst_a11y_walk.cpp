@@ -36,6 +36,7 @@ namespace {
 // One object as the accessibility bus shows it.
 struct Node
 {
+    int depth = 0;
     QString role;
     QString name;
     QString description;
@@ -98,6 +99,7 @@ public:
         for (const QJsonValue value : answer.value(QStringLiteral("nodes")).toArray()) {
             const QJsonObject o = value.toObject();
             Node node;
+            node.depth = o.value(QStringLiteral("depth")).toInt();
             node.role = o.value(QStringLiteral("role")).toString();
             node.name = o.value(QStringLiteral("name")).toString();
             node.description = o.value(QStringLiteral("description")).toString();
@@ -235,6 +237,16 @@ struct Findings
     QStringList faults;
 };
 
+// What a screen reader says for the object. Qt 6.4 gives a password field (a Quick Controls
+// TextField) no name on the bus, only its placeholder as the description, which the station fills
+// with the field's label.
+QString spokenName(const Node &node)
+{
+    if (node.role == u"password text" && node.name.trimmed().isEmpty())
+        return node.description;
+    return node.name;
+}
+
 Findings compare(const Scene &scene, const QList<Node> &nodes)
 {
     Findings f;
@@ -243,7 +255,7 @@ Findings compare(const Scene &scene, const QList<Node> &nodes)
         if (!interactive(node.role))
             continue;
         actionable.append(&node);
-        if (node.name.trimmed().isEmpty())
+        if (spokenName(node).trimmed().isEmpty())
             f.faults.append(QStringLiteral("%1 without a name at %2,%3 %4x%5")
                                 .arg(node.role)
                                 .arg(node.extents.x())
@@ -266,11 +278,11 @@ Findings compare(const Scene &scene, const QList<Node> &nodes)
             f.faults.append(control.where + QStringLiteral(" is not offered on the accessibility bus"));
             continue;
         }
-        if (match->name.trimmed().isEmpty())
+        if (spokenName(*match).trimmed().isEmpty())
             continue; // reported above
         ++f.namedControls;
         if (control.checkable && match->states.contains(QStringLiteral("checked")) != control.checked)
-            f.faults.append(control.where + QStringLiteral(" (\"") + match->name + QStringLiteral("\") does not carry its checked state"));
+            f.faults.append(control.where + QStringLiteral(" (\"") + spokenName(*match) + QStringLiteral("\") does not carry its checked state"));
     }
     // Every text a sighted user reads, a screen reader can read: as an object of its own or as
     // part of a name or description.
@@ -368,6 +380,12 @@ private:
             QVERIFY2(found, "the station is not on the accessibility bus");
             Scene scene;
             collect(_window->contentItem(), QRectF(QPointF(0, 0), _window->size()), 1.0, false, scene);
+            // QUORVEL_A11Y_DUMP=1 prints the tree as the bus shows it.
+            if (qEnvironmentVariableIsSet("QUORVEL_A11Y_DUMP")) {
+                for (const Node &node : nodes)
+                    qInfo().noquote() << QString(node.depth * 2, QLatin1Char(' ')) + node.role + QStringLiteral(" \"") + node.name
+                                             + QStringLiteral("\" ") + node.states.join(QLatin1Char(','));
+            }
             const Findings f = compare(scene, nodes);
             const QString where = screen + (mode == ThemeMode::dark ? QStringLiteral(" (dark)") : QStringLiteral(" (light)"));
             _report.append(QStringLiteral("%1: controls named %2 of %3, texts exposed %4 of %5")
@@ -529,7 +547,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!getIt<KioskModel>().locked());
 
         qInfo().noquote() << "\n" + _report.join(QLatin1Char('\n'));
-        QVERIFY2(_faults.isEmpty(), qPrintable(QStringLiteral("\n") + _faults.join(QLatin1Char('\n'))));
+        for (const QString &fault : std::as_const(_faults))
+            qWarning().noquote() << fault;
+        QVERIFY2(_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(_faults.size())));
     }
 };
 

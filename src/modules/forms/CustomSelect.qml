@@ -56,6 +56,9 @@ ColumnLayout {
                 border.width: 1
                 border.color: Theme.palette.secondaryColor
             }
+            // The style's text field inside shows the choice the box itself reads out; on the bus
+            // it would be a second field without a name.
+            Component.onCompleted: if (contentItem) contentItem.Accessible.ignored = true
             onActivated: function(index) {
                 const value = root.items[index].value ?? ""
                 currentIndex = Qt.binding(function() { return root.indexOfSelected() })

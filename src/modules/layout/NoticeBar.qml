@@ -12,6 +12,11 @@ Item {
         id: notice
     }
 
+    Announcer {
+        text: notice.message
+        active: notice.shown
+    }
+
     Rectangle {
         id: bubble
         objectName: "noticeBar"
@@ -23,9 +28,6 @@ Item {
         color: notice.color
         visible: notice.shown || y > -height
         opacity: notice.shown ? 1 : 0
-        // Announced by a screen reader as it appears.
-        Accessible.role: Accessible.Notification
-        Accessible.name: notice.message
 
         Behavior on y { enabled: drag.active === false; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 220 } }
@@ -34,7 +36,7 @@ Item {
             textFormat: Text.PlainText
             id: message
             objectName: "noticeText"
-            // Read as the notice itself.
+            // Read as the announcement.
             Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left

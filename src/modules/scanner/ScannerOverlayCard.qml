@@ -18,16 +18,17 @@ Rectangle {
     implicitHeight: 400
     radius: 24
 
+    Announcer {
+        text: card.announcement
+        active: card.contentVisible
+    }
+
     Flickable {
         id: scroller
         objectName: "overlayScroller"
         anchors.fill: parent
         anchors.margins: 20
         visible: card.contentVisible
-        // The content, not the card, appears and disappears with the result, so its showing is
-        // what the accessibility bus reports (Qt 6.4 has no announcement event of its own).
-        Accessible.role: card.announcement.length > 0 ? Accessible.Notification : Accessible.Pane
-        Accessible.name: card.announcement
         contentWidth: width
         contentHeight: column.implicitHeight
         interactive: contentHeight > height
