@@ -27,6 +27,9 @@ packages=(
   cage grim xwayland qt6-wayland
   # The package check verifies the kiosk unit with systemd-analyze.
   systemd
+  # The accessibility walk: the desktop's accessibility bus and its Python client, as a screen
+  # reader sees the station.
+  at-spi2-core python3-pyatspi
 )
 if [[ ${1:-} == --fuzz ]]; then
   # clang-14's -fsanitize=fuzzer links libclang_rt.fuzzer from libclang-rt-14-dev; llvm-14 brings

@@ -2,6 +2,7 @@
 #include "di/configured_label_printer_addresses.h"
 #include "di/locator.h"
 #include "modules/start/app_initializer_state.h"
+#include "platform/accessibility_bus.h"
 #include "platform/desktop_platform.h"
 #include "platform/http_client.h"
 #include "platform/settings_key_value_store.h"
@@ -207,6 +208,14 @@ QCoro::Task<void> startUp(QQmlApplicationEngine &engine, Options options, QStrin
                           + QStringLiteral("), but the window runs on X11: the Wayland plugin (qt6-wayland) is missing or the compositor did not answer"));
     else
         logging.info(QuorvelScanner::tag, QStringLiteral("main(): window system: ") + QGuiApplication::platformName());
+
+    // Screen readers: the station runs the same without them, and says so once.
+    checkAccessibilityBus([service = &logging](const QString &problem) {
+        if (problem.isEmpty())
+            service->info(QuorvelScanner::tag, QStringLiteral("main(): the accessibility bus is there: screen readers can read the station"));
+        else
+            service->error(QuorvelScanner::tag, QStringLiteral("main(): Error: ") + problem);
+    });
 
     if (!options.server.isEmpty())
         co_await storeServer(options.server, false);

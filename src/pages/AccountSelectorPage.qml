@@ -5,6 +5,8 @@ import QuorvelCheckin
 // Route "/account-selector": the accounts of the signed-in user, filtered by agency name.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("ACCOUNT.PAGE_TITLE", L10n.revision)
     objectName: "accountSelectorPage"
     // The id of the account chosen now.
     property string argument
@@ -57,7 +59,7 @@ Page {
             row: modelData
             onClicked: selector.selectAccount(modelData.index)
         }
-        footer: Text {
+        footer: StaticText {
             objectName: "accountsEmpty"
             visible: text.length > 0
             width: list.width

@@ -8,6 +8,8 @@ import QuorvelCheckin
 // once; the decisions live in BrotherConfigPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("LABEL_PRINTER.TITLE", L10n.revision)
     objectName: "brotherConfigPage"
     property alias configState: config
 
@@ -25,6 +27,7 @@ Page {
         background: Rectangle { color: Theme.current.appBarBackground }
         ToolButton {
             objectName: "backButton"
+            Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Icon { name: "arrow_back"; size: 26; color: Theme.palette.textPrimary }
@@ -56,7 +59,7 @@ Page {
 
             Item { Layout.preferredHeight: 8 }
 
-            Text {
+            StaticText {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -98,7 +101,7 @@ Page {
                     tapAction: function() { config.search() }
                 }
             }
-            Text {
+            StaticText {
                 objectName: "addressError"
                 visible: config.addressInvalid
                 Layout.fillWidth: true
@@ -116,6 +119,8 @@ Page {
                     required property foundLabelPrinter modelData
                     required property int index
                     objectName: "foundPrinter" + index
+                    Accessible.name: modelData.title
+                    Accessible.description: modelData.subtitle
                     Layout.fillWidth: true
                     contentItem: ColumnLayout {
                         spacing: 2
@@ -139,7 +144,7 @@ Page {
                     onClicked: config.pickFoundPrinter(index)
                 }
             }
-            Text {
+            StaticText {
                 objectName: "searchMessage"
                 visible: text.length > 0
                 Layout.fillWidth: true
@@ -179,6 +184,7 @@ Page {
                 }
                 Switch {
                     objectName: "autoCutSwitch"
+                    Accessible.name: L10n.tr("LABEL_PRINTER.AUTO_CUT", L10n.revision)
                     Material.accent: Theme.palette.accentColor
                     checked: config.autoCut
                     onToggled: config.setAutoCut(checked)
@@ -192,6 +198,7 @@ Page {
                 }
                 Switch {
                     objectName: "landscapeSwitch"
+                    Accessible.name: L10n.tr("LABEL_PRINTER.LANDSCAPE", L10n.revision)
                     Material.accent: Theme.palette.accentColor
                     checked: config.landscape
                     onToggled: config.setLandscape(checked)

@@ -6,6 +6,8 @@ import QuorvelCheckin
 // result, which slides up in half a second. All decisions live in CheckInPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("NAV.CHECK_IN", L10n.revision)
     objectName: "checkInPage"
     property alias checkInState: checkIn
     property alias scannerField: scannerField
@@ -16,7 +18,18 @@ Page {
         id: checkIn
     }
 
-    Text {
+    ScannerField {
+        id: scannerField
+        input: checkIn
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 560)
+        page: page
+        readyRoute: "/"
+    }
+
+    StaticText {
         textFormat: Text.PlainText
         objectName: "backgroundText"
         visible: checkIn.overlay === ScannerOverlay.Failure
@@ -29,17 +42,6 @@ Page {
         text: L10n.tr("SCANNER.BACKGROUND_TEXT", L10n.revision)
         color: Theme.palette.textLight
         font: Theme.current.titleMedium
-    }
-
-    ScannerField {
-        id: scannerField
-        input: checkIn
-        anchors.top: parent.top
-        anchors.topMargin: 24
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width - 48, 560)
-        page: page
-        readyRoute: "/"
     }
 
     // One box per panel at the bottom centre.

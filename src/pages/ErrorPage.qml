@@ -6,6 +6,8 @@ import QuorvelCheckin
 // The error screen for unknown routes and missing route arguments.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("NAVIGATION.ERROR_PAGE_TITLE", L10n.revision)
     objectName: "errorPage"
 
     background: Rectangle { color: Theme.palette.background }

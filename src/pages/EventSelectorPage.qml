@@ -7,6 +7,8 @@ import QuorvelCheckin
 // the current event's id and the router, whose selection action stores the choice.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("EVENT.PAGE_TITLE", L10n.revision)
     objectName: "eventSelectorPage"
     // A CustomAuthRouterState.EventSelector.
     property int selector: CustomAuthRouterState.Search

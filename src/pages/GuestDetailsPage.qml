@@ -7,6 +7,8 @@ import QuorvelCheckin
 // agreements, and each person's details sheet. All decisions live in GuestDetailsPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SCANNER.GUEST_DETAILS_BUTTON", L10n.revision)
     objectName: "guestDetailsPage"
     // The visitor id the route hands over.
     property string argument
@@ -25,6 +27,7 @@ Page {
         background: Rectangle { color: Theme.palette.background }
         ToolButton {
             objectName: "backButton"
+            Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -33,6 +36,7 @@ Page {
         }
         Image {
             objectName: "guestPicture"
+            Accessible.ignored: true
             anchors.centerIn: parent
             width: 56
             height: 56
@@ -41,6 +45,7 @@ Page {
         }
         ToolButton {
             objectName: "moreButton"
+            Accessible.name: L10n.tr("ICON.MORE", L10n.revision)
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -49,13 +54,13 @@ Page {
         }
     }
 
-    component GroupHeading: Text {
+    component GroupHeading: StaticText {
         width: body.width
         textFormat: Text.PlainText
         font: Theme.current.titleLarge
         topPadding: 12
     }
-    component NoteText: Text {
+    component NoteText: StaticText {
         width: body.width
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter

@@ -8,6 +8,8 @@ import QuorvelCheckin
 // in GuestSearchPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SEARCH.PAGE_TITLE", L10n.revision)
     objectName: "guestSearchPage"
     property alias searchState: search
     property alias resultList: results

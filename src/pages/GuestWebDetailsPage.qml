@@ -5,6 +5,8 @@ import QuorvelCheckin
 // Route "/more": the guest's check-in page of the web application inside the station.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SCANNER.GUEST_DETAILS_BUTTON", L10n.revision)
     objectName: "guestWebDetailsPage"
     // The visitor id the route hands over.
     property string argument

@@ -7,6 +7,8 @@ import QuorvelCheckin
 // half a second. All decisions live in KioskPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("KIOSK_SCANNER.PAGE_TITLE", L10n.revision)
     objectName: "kioskPage"
     property alias kioskState: kiosk
     property alias scannerField: scannerField
@@ -18,21 +20,6 @@ Page {
         id: kiosk
         onUnlockRequested: unlockSheet.open()
         onUnlockSheetDone: unlockSheet.close()
-    }
-
-    Text {
-        objectName: "errorBackgroundText"
-        visible: kiosk.overlay === ScannerOverlay.Failure
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: scannerField.bottom
-        anchors.topMargin: 32
-        width: Math.min(parent.width - 48, 560)
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: L10n.tr("KIOSK_SCANNER.ERROR_BACKGROUND_TEXT", L10n.revision)
-        textFormat: Text.PlainText
-        color: Theme.palette.textLight
-        font: Theme.current.titleMedium
     }
 
     // A guest's code reaches the field wherever the keyboard focus is (a card's buttons after a
@@ -50,6 +37,21 @@ Page {
         readyRoute: "/kiosk"
     }
 
+    StaticText {
+        objectName: "errorBackgroundText"
+        visible: kiosk.overlay === ScannerOverlay.Failure
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: scannerField.bottom
+        anchors.topMargin: 32
+        width: Math.min(parent.width - 48, 560)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: L10n.tr("KIOSK_SCANNER.ERROR_BACKGROUND_TEXT", L10n.revision)
+        textFormat: Text.PlainText
+        color: Theme.palette.textLight
+        font: Theme.current.titleMedium
+    }
+
     CameraPositionOverlay {
         anchors.fill: parent
     }
@@ -58,6 +60,7 @@ Page {
     AbstractButton {
         id: lockButton
         objectName: "lockButton"
+        Accessible.name: L10n.tr("ICON.UNLOCK", L10n.revision)
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8

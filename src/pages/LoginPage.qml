@@ -7,6 +7,8 @@ import QuorvelCheckin
 // does not shrink for an on-screen keyboard.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("LOGIN.LOGIN_BUTTON", L10n.revision)
     objectName: "loginPage"
     property alias loginState: login
 
@@ -122,6 +124,7 @@ Page {
 
                     ToolButton {
                         objectName: "serverButton"
+                        Accessible.name: L10n.tr("ICON.SERVER", L10n.revision)
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 2
@@ -162,11 +165,13 @@ Page {
                     spacing: 24
                     ToolButton {
                         objectName: "infoButton"
+                        Accessible.name: L10n.tr("ICON.INFO", L10n.revision)
                         contentItem: Icon { name: "info_outline"; size: 26; color: Theme.palette.secondaryColor }
                         onClicked: login.onInfoButtonPressed()
                     }
                     ToolButton {
                         objectName: "languageButton"
+                        Accessible.name: L10n.tr("ICON.LANGUAGE", L10n.revision)
                         contentItem: Icon { name: "language"; size: 26; color: Theme.palette.secondaryColor }
                         onClicked: login.openLanguages()
                     }

@@ -7,6 +7,8 @@ import QuorvelCheckin
 // signing out. The decisions live in MenuPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("MENU.PAGE_TITLE", L10n.revision)
     objectName: "menuPage"
     property alias menuState: menu
 
@@ -32,6 +34,7 @@ Page {
         }
         ToolButton {
             objectName: "languageButton"
+            Accessible.name: L10n.tr("ICON.LANGUAGE", L10n.revision)
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter

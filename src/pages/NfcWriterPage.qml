@@ -7,6 +7,8 @@ import QuorvelCheckin
 // more often than a camera). All decisions live in NfcWriterPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("NFC.TITLE", L10n.revision)
     objectName: "nfcWriterPage"
     property alias writerState: writer
     property alias scannerField: scannerField
@@ -53,6 +55,7 @@ Page {
 
     ToolButton {
         objectName: "backButton"
+        Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8
@@ -73,7 +76,7 @@ Page {
         fillColor: camera.visible ? Theme.palette.background : "transparent"
     }
 
-    Text {
+    StaticText {
         objectName: "backgroundText"
         visible: writer.overlay === ScannerOverlay.Failure
         anchors.horizontalCenter: parent.horizontalCenter

@@ -5,6 +5,8 @@ import QuorvelCheckin
 // Stands in for a screen that is not built yet: its title and route argument.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: page.routeTitle
     property string routeTitle
     property string argument
 

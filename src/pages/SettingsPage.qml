@@ -7,6 +7,8 @@ import QuorvelCheckin
 // client-card event. Every choice is stored at once; the decisions live in SettingsPageState.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SETTINGS.PAGE_TITLE", L10n.revision)
     objectName: "settingsPage"
     property alias settingsState: settings
 
@@ -151,6 +153,7 @@ Page {
 
     RoundButton {
         objectName: "closeButton"
+        Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24

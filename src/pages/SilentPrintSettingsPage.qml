@@ -6,6 +6,8 @@ import QuorvelCheckin
 // Route "/silent-print-settings": the printer for printing without a dialogue and its orientation.
 Page {
     id: page
+    // The screen's name for a screen reader (a page is read as a tab of the window).
+    title: L10n.tr("SILENT_PRINT.PAGE_TITLE", L10n.revision)
     objectName: "silentPrintSettingsPage"
 
     SilentPrintSettingsPageState { id: state }
@@ -17,6 +19,7 @@ Page {
         background: Rectangle { color: Theme.current.appBarBackground }
         ToolButton {
             objectName: "backButton"
+            Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Icon { name: "arrow_back"; size: 26; color: Theme.palette.textPrimary }

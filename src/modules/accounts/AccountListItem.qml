@@ -9,6 +9,9 @@ ItemDelegate {
     property accountRowView row
 
     implicitHeight: 68
+    Accessible.name: item.row.title
+    Accessible.description: item.row.subtitle
+    Accessible.selected: item.row.chosen
     leftPadding: 20
     rightPadding: 20
     background: Rectangle {

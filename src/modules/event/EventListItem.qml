@@ -12,6 +12,9 @@ ItemDelegate {
     implicitHeight: 68
     padding: 0
     onClicked: root.tapped()
+    Accessible.name: root.row.title
+    Accessible.description: [root.row.status, root.row.details].filter(line => line.length > 0).join(", ")
+    Accessible.selected: root.row.current
 
     background: Rectangle {
         color: Theme.palette.background

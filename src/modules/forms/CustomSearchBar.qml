@@ -34,6 +34,7 @@ Rectangle {
 
     ToolButton {
         objectName: root.drawnText.length > 0 ? "searchClear" : "searchSubmit"
+        Accessible.name: root.drawnText.length > 0 ? L10n.tr("ICON.CLEAR_SEARCH", L10n.revision) : L10n.tr("ICON.SEARCH", L10n.revision)
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.bottom: parent.bottom

@@ -39,6 +39,7 @@ ColumnLayout {
         ComboBox {
             id: combo
             objectName: "select"
+            Accessible.name: root.title
             Layout.fillWidth: true
             // The own background below has no size of its own to give the field.
             Layout.preferredHeight: 48
@@ -55,6 +56,9 @@ ColumnLayout {
                 border.width: 1
                 border.color: Theme.palette.secondaryColor
             }
+            // The style's text field inside shows the choice the box itself reads out; on the bus
+            // it would be a second field without a name.
+            Component.onCompleted: if (contentItem) contentItem.Accessible.ignored = true
             onActivated: function(index) {
                 const value = root.items[index].value ?? ""
                 currentIndex = Qt.binding(function() { return root.indexOfSelected() })
@@ -65,6 +69,7 @@ ColumnLayout {
 
         RoundButton {
             objectName: "helpButton"
+            Accessible.name: L10n.tr("ICON.HELP", L10n.revision)
             text: "?"
             implicitWidth: 32
             implicitHeight: 32

@@ -22,6 +22,7 @@ Item {
 
         Button {
             objectName: "selectorButton"
+            Accessible.name: root.label
             Layout.fillWidth: true
             Layout.fillHeight: true
             flat: true
@@ -53,6 +54,7 @@ Item {
                 }
                 ToolButton {
                     objectName: "switchButton"
+                    Accessible.name: L10n.tr("ICON.CHANGE", L10n.revision)
                     contentItem: Icon { name: "swap_horiz"; size: 24; color: Theme.palette.accentColor }
                     onClicked: root.tapped()
                 }
@@ -61,6 +63,7 @@ Item {
 
         RoundButton {
             objectName: "helpButton"
+            Accessible.name: L10n.tr("ICON.HELP", L10n.revision)
             visible: root.helpText.length > 0
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32

@@ -2,7 +2,7 @@ import QtQuick
 import QuorvelCheckin
 
 // A small bold heading.
-Text {
+StaticText {
     textFormat: Text.PlainText
     color: Theme.palette.textPrimary
     font: Theme.current.titleMedium

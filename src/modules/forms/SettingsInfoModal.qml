@@ -26,11 +26,12 @@ Flickable {
             size: 28
             color: Theme.palette.accentColor
         }
-        Text {
+        StaticText {
             objectName: "helpText"
             width: column.width - 32
             text: root.breakLines ? ControlRules.withLineBreaks(root.markdown) : root.markdown
             textFormat: Text.MarkdownText
+            Accessible.name: ControlRules.markdownToPlain(text)
             wrapMode: Text.Wrap
             color: Theme.extras.helpText
             font.family: Theme.current.fontFamily

@@ -13,7 +13,7 @@ SexyTextField {
     validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
     implicitHeight: 80
 
-    Text {
+    StaticText {
         textFormat: Text.PlainText
         objectName: "otpCounter"
         anchors.right: parent.right

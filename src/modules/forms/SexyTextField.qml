@@ -32,6 +32,7 @@ Item {
     TextField {
         id: field
         objectName: "input"
+        Accessible.name: root.label
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -47,6 +48,11 @@ Item {
         selectByMouse: !root.passwordMode
         echoMode: root.passwordMode ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
+        // Qt 6.4's TextField gives a password field no name on the accessibility bus, only its
+        // placeholder as the description: the label goes there, drawn in no colour (the floating
+        // label below shows it).
+        placeholderText: root.passwordMode ? root.label : ""
+        placeholderTextColor: "transparent"
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                           | (root.passwordMode ? Qt.ImhSensitiveData | Qt.ImhHiddenText : root.keyboardKind)
         font.family: Theme.current.fontFamily

@@ -1,5 +1,7 @@
 #include "control_rules.h"
 
+#include <QTextDocument>
+
 QColor ControlRules::colorOr(const QColor &given, const QColor &paletteColor)
 {
     return !given.isValid() || given.alpha() == 0 ? paletteColor : given;
@@ -20,4 +22,11 @@ QString ControlRules::withLineBreaks(const QString &text)
 {
     QString result = text;
     return result.replace(QStringLiteral("\\n"), QStringLiteral("  \n"));
+}
+
+QString ControlRules::markdownToPlain(const QString &markdown)
+{
+    QTextDocument document;
+    document.setMarkdown(markdown);
+    return document.toPlainText();
 }

@@ -22,6 +22,8 @@ public:
     // Help texts from translations write a line break as backslash and n: each becomes a hard
     // Markdown line break (a bare newline would join the lines into one paragraph).
     Q_INVOKABLE static QString withLineBreaks(const QString &text);
+    // What a Markdown text shows, without its markup: the name a screen reader reads for it.
+    Q_INVOKABLE static QString markdownToPlain(const QString &markdown);
     static constexpr int otpLength = 6;
     int otpLengthValue() const { return otpLength; }
 };

@@ -22,6 +22,7 @@ Rectangle {
     CheckBox {
         id: check
         objectName: "personCheck"
+        Accessible.name: card.person.name
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +58,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
-        Text {
+        StaticText {
             objectName: "personName"
             width: parent.width
             textFormat: Text.PlainText
@@ -67,7 +68,7 @@ Rectangle {
             maximumLineCount: 1
             elide: Text.ElideRight
         }
-        Text {
+        StaticText {
             objectName: "personCompany"
             visible: card.person.companyLine.length > 0
             width: parent.width
@@ -109,6 +110,8 @@ Rectangle {
     AbstractButton {
         id: infoButton
         objectName: "personInfo"
+        Accessible.name: L10n.tr("ICON.DETAILS", L10n.revision) + ": " + card.person.name
+        Accessible.description: L10n.tr("GUEST_DETAILS.PRESENCE_COUNT", L10n.revision) + ": " + card.person.presenceCount
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter

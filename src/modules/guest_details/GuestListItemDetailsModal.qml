@@ -18,7 +18,7 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 
-    component SheetText: Text {
+    component SheetText: StaticText {
         width: content.width
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
@@ -32,13 +32,13 @@ Flickable {
         property color wordColor
         property string text
         anchors.horizontalCenter: parent.horizontalCenter
-        Text {
+        StaticText {
             textFormat: Text.PlainText
             text: parent.word
             color: parent.wordColor
             font: Theme.current.bodyMedium
         }
-        Text {
+        StaticText {
             objectName: "historyText"
             textFormat: Text.PlainText
             text: parent.text

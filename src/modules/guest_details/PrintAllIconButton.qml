@@ -13,6 +13,7 @@ AbstractButton {
     signal ticketRequested()
 
     implicitWidth: 52
+    Accessible.name: L10n.tr("ICON.PRINT", L10n.revision)
     implicitHeight: 52
 
     background: Rectangle {

@@ -23,7 +23,7 @@ Rectangle {
     border.width: Theme.highContrast ? 2 : 0
     border.color: tag.textColor
 
-    Text {
+    StaticText {
         textFormat: Text.PlainText
         id: labelText
         objectName: "ticketLabel"

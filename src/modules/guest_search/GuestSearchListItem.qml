@@ -12,6 +12,8 @@ ItemDelegate {
     implicitHeight: 64
     padding: 0
     onClicked: root.tapped()
+    Accessible.name: root.row.title
+    Accessible.description: [root.row.status, root.row.counts].filter(line => line.length > 0).join(", ")
 
     background: Rectangle {
         color: root.row.background

@@ -26,6 +26,7 @@ Item {
 
     ToolButton {
         objectName: "eventSwitch"
+        Accessible.name: L10n.tr("ICON.CHANGE", L10n.revision)
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter

@@ -18,6 +18,7 @@ Grid {
             id: key
             objectName: "key_" + modelData
             focusPolicy: Qt.NoFocus
+            Accessible.name: modelData === "<" ? L10n.tr("ICON.DELETE_DIGIT", L10n.revision) : modelData === "X" ? L10n.tr("ICON.CLEAR_DIGITS", L10n.revision) : modelData
             implicitWidth: 72
             implicitHeight: 72
             background: Rectangle {

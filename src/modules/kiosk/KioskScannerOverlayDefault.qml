@@ -19,7 +19,7 @@ ScannerOverlayCard {
         size: 96
         color: Theme.palette.textScanner
     }
-    Text {
+    StaticText {
         objectName: "waitingText"
         Layout.fillWidth: true
         text: KioskStyle.waitingText

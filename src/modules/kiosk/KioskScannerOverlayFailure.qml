@@ -11,6 +11,7 @@ ScannerOverlayCard {
     implicitHeight: 400
     color: Theme.palette.errorColor
     contentVisible: overlayVisible
+    announcement: KioskStyle.failureText
     spacing: 14
 
     Icon {
@@ -20,7 +21,7 @@ ScannerOverlayCard {
         size: 110
         color: Theme.palette.textScanner
     }
-    Text {
+    StaticText {
         objectName: "failureText"
         Layout.fillWidth: true
         text: KioskStyle.failureText

@@ -13,6 +13,7 @@ ScannerOverlayCard {
     implicitHeight: 430
     color: Theme.palette.accentColor
     contentVisible: overlayVisible
+    announcement: [root.view.message, root.view.seatShown ? root.view.seatTotal : ""].filter(line => line.length > 0).join(", ")
     spacing: 12
 
     Icon {
@@ -22,7 +23,7 @@ ScannerOverlayCard {
         size: 110
         color: Theme.palette.textScanner
     }
-    Text {
+    StaticText {
         objectName: "successMessage"
         Layout.fillWidth: true
         text: root.view.message
@@ -32,7 +33,7 @@ ScannerOverlayCard {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }
-    Text {
+    StaticText {
         objectName: "seatTotal"
         Layout.fillWidth: true
         Layout.topMargin: 8
@@ -45,7 +46,7 @@ ScannerOverlayCard {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }
-    Text {
+    StaticText {
         objectName: "seatInfoText"
         Layout.fillWidth: true
         visible: root.view.seatShown

@@ -29,7 +29,7 @@ Item {
             Layout.fillWidth: true
             spacing: 8
 
-            Text {
+            StaticText {
                 objectName: "kioskTitle"
                 Layout.fillWidth: true
                 text: "Self Checkin aktivieren?"
@@ -42,7 +42,7 @@ Item {
             }
 
             // The print dialogue's "print to file" would let a guest browse the file system.
-            Text {
+            StaticText {
                 objectName: "kioskPrintNote"
                 Layout.fillWidth: true
                 text: "Im Self Checkin wird ohne Druckdialog auf dem Standarddrucker des Systems gedruckt."
@@ -71,6 +71,7 @@ Item {
                 }
                 AbstractButton {
                     objectName: "kioskArrowButton"
+                    Accessible.name: pinButton.label
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: 48
@@ -91,6 +92,7 @@ Item {
         AbstractButton {
             id: helpButton
             objectName: "kioskHelpButton"
+            Accessible.name: L10n.tr("ICON.HELP", L10n.revision)
             Layout.alignment: Qt.AlignVCenter
             implicitWidth: 32
             implicitHeight: 32

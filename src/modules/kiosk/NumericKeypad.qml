@@ -24,7 +24,7 @@ Item {
         // The sheet ends at the window's edge; the last row of keys keeps a margin above it.
         bottomPadding: 28
 
-        Text {
+        StaticText {
             objectName: "keypadDisplay"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.keypad ? root.keypad.display : ""
@@ -47,7 +47,7 @@ Item {
                 size: 24
                 color: "white"
             }
-            Text {
+            StaticText {
                 objectName: "keypadWaitText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.keypad ? root.keypad.waitText : ""

@@ -23,7 +23,7 @@ Item {
         // The sheet ends at the window's edge; the last row of keys keeps a margin above it.
         bottomPadding: 28
 
-        Text {
+        StaticText {
             objectName: "keypadTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.keypad ? L10n.tr(root.keypad.titleKey, L10n.revision) : ""
@@ -33,7 +33,7 @@ Item {
             font.pixelSize: 20
             font.bold: true
         }
-        Text {
+        StaticText {
             objectName: "keypadDisplay"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.keypad ? root.keypad.display : ""

@@ -49,6 +49,7 @@ Item {
 
     Text {
         objectName: "iconGlyph"
+        Accessible.ignored: true
         anchors.centerIn: parent
         visible: icon.name !== "crown"
         text: icon.codePoints[icon.name] || ""

@@ -12,6 +12,11 @@ Item {
         id: notice
     }
 
+    Announcer {
+        text: notice.message
+        active: notice.shown
+    }
+
     Rectangle {
         id: bubble
         objectName: "noticeBar"
@@ -27,10 +32,12 @@ Item {
         Behavior on y { enabled: drag.active === false; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 220 } }
 
-        Text {
+        StaticText {
             textFormat: Text.PlainText
             id: message
             objectName: "noticeText"
+            // Read as the announcement.
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.right: parent.right

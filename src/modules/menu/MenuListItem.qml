@@ -13,6 +13,8 @@ ItemDelegate {
     property bool emphasised: false
 
     implicitHeight: 72
+    Accessible.name: row.title
+    Accessible.description: row.subtitle
     leftPadding: 20
     rightPadding: 20
     background: Rectangle {

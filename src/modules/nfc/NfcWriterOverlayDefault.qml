@@ -7,7 +7,7 @@ ScannerOverlayCard {
     implicitHeight: 200
     color: Theme.palette.backgroundOverlay
 
-    Text {
+    StaticText {
         objectName: "title"
         Layout.fillWidth: true
         text: "Gast QR Code scannen"
@@ -17,7 +17,7 @@ ScannerOverlayCard {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }
-    Text {
+    StaticText {
         objectName: "subtitle"
         Layout.fillWidth: true
         text: "um NFC zu beschreiben"

@@ -25,6 +25,7 @@ ScannerOverlayCard {
     AbstractButton {
         id: writeButton
         objectName: "writeButton"
+        Accessible.name: L10n.tr("ICON.WRITE_CARD", L10n.revision)
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: 168
         implicitHeight: 168
@@ -80,7 +81,7 @@ ScannerOverlayCard {
         radius: 16
         color: Theme.palette.background
         readonly property bool written: root.outcome === NfcWriterPageState.Written
-        Accessible.role: Accessible.AlertMessage
+        Accessible.role: Accessible.Notification
         Accessible.name: root.outcomeText
 
         RowLayout {
@@ -93,7 +94,7 @@ ScannerOverlayCard {
                 size: 36
                 color: outcomeBox.written ? Theme.palette.accentColor : Theme.palette.errorColor
             }
-            Text {
+            StaticText {
                 objectName: "outcomeText"
                 Layout.maximumWidth: outcomeBox.width - 36 - 12 - 32
                 text: root.outcomeText
@@ -107,7 +108,7 @@ ScannerOverlayCard {
             }
         }
     }
-    Text {
+    StaticText {
         objectName: "mail"
         Layout.fillWidth: true
         text: root.view.mailText

@@ -56,6 +56,9 @@ FocusScope {
                     Layout.fillHeight: true
                     readonly property bool selected: navbar.currentIndex === index
                     readonly property color tint: selected ? Theme.palette.accentColor : Theme.palette.textLight
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: L10n.tr(modelData.key, L10n.revision)
+                    Accessible.selected: selected
                     contentItem: Column {
                         spacing: 2
                         topPadding: 8

@@ -11,7 +11,7 @@ Rectangle {
     radius: 8
     color: Theme.palette.successColor
 
-    Text {
+    StaticText {
         id: label
         objectName: "badgeText"
         anchors.centerIn: parent

@@ -10,10 +10,18 @@ Rectangle {
     default property alias content: column.data
     property bool contentVisible: true
     property real spacing: 8
+    // The result in one line, announced to a screen reader as the panel appears; a card without
+    // one (a waiting card) is read, not announced.
+    property string announcement
 
     implicitWidth: 640
     implicitHeight: 400
     radius: 24
+
+    Announcer {
+        text: card.announcement
+        active: card.contentVisible
+    }
 
     Flickable {
         id: scroller

@@ -14,7 +14,7 @@ ScannerOverlayCard {
 
     ScannerOverlayDefaultState { id: overlayState }
 
-    Text {
+    StaticText {
         textFormat: Text.PlainText
         objectName: "title"
         Layout.fillWidth: true
@@ -31,7 +31,7 @@ ScannerOverlayCard {
         Layout.fillWidth: false
         spacing: 6
 
-        Text {
+        StaticText {
             textFormat: Text.PlainText
             objectName: "modesLine"
             Layout.maximumWidth: root.width - 40 - settingsButton.implicitWidth - modesRow.spacing
@@ -43,6 +43,7 @@ ScannerOverlayCard {
         AbstractButton {
             id: settingsButton
             objectName: "settingsButton"
+            Accessible.name: L10n.tr("ICON.SETTINGS", L10n.revision)
             implicitWidth: 40
             implicitHeight: 40
             contentItem: Item {
@@ -57,7 +58,7 @@ ScannerOverlayCard {
             onClicked: root.settingsRequested()
         }
     }
-    Text {
+    StaticText {
         textFormat: Text.PlainText
         objectName: "eventLine"
         Layout.fillWidth: true

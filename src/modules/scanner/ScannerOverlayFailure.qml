@@ -15,6 +15,7 @@ ScannerOverlayCard {
     implicitHeight: 400
     color: Theme.palette.errorColor
     contentVisible: overlayVisible
+    announcement: root.message
     spacing: 14
 
     Icon {
@@ -24,7 +25,7 @@ ScannerOverlayCard {
         size: 72
         color: Theme.palette.textScanner
     }
-    Text {
+    StaticText {
         objectName: "message"
         Layout.fillWidth: true
         text: root.message

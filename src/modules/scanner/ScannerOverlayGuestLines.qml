@@ -29,7 +29,7 @@ ColumnLayout {
                 size: 30
                 color: Theme.extras.crownOnOverlay
             }
-            Text {
+            StaticText {
                 id: nameText
                 objectName: "guestName"
                 anchors.verticalCenter: parent.verticalCenter

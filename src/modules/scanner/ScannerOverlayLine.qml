@@ -4,7 +4,7 @@ import QuorvelCheckin
 
 // One centred line of a result panel, cut with an ellipsis and left out when empty (unless
 // `keep` is set). Server texts are data: always plain text.
-Text {
+StaticText {
     property bool quiet: false
     property bool keep: false
 

@@ -49,7 +49,7 @@ Item {
             height: Math.min(implicitHeight, parent.height - 24)
             spacing: 12
 
-            Text {
+            StaticText {
                 textFormat: Text.PlainText
                 objectName: "agreementTitle"
                 Layout.fillWidth: true
@@ -61,7 +61,7 @@ Item {
                 maximumLineCount: 1
             }
 
-            Text {
+            StaticText {
                 textFormat: Text.PlainText
                 objectName: "agreementDescription"
                 Layout.fillWidth: true

@@ -15,6 +15,7 @@ ScannerOverlayCard {
     implicitHeight: 430
     color: view.fillColor
     contentVisible: overlayVisible
+    announcement: [root.view.badgeText, root.view.guestName, root.view.seatTotalShown ? root.view.seatTotal : ""].filter(line => line.length > 0).join(", ")
 
     ScannerOverlayBadge {
         Layout.alignment: Qt.AlignHCenter

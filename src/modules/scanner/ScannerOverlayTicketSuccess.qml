@@ -9,6 +9,7 @@ ScannerOverlayCard {
     // A ScanResultView.
     property scanResultView view
     property bool overlayVisible: false
+    announcement: [root.view.badgeText, root.view.usageLine, root.view.seatLine].filter(line => line.length > 0).join(", ")
     signal detailsRequested()
 
     implicitHeight: 430

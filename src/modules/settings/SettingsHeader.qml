@@ -18,7 +18,7 @@ Column {
         color: Theme.palette.accentColor
     }
     Item { width: 1; height: root.isFirstHeader ? 0 : 12 }
-    Text {
+    StaticText {
         objectName: "headerTitle"
         width: root.width
         textFormat: Text.PlainText
@@ -29,7 +29,7 @@ Column {
         font.pixelSize: 24
         wrapMode: Text.Wrap
     }
-    Text {
+    StaticText {
         width: root.width
         textFormat: Text.PlainText
         text: root.subtitle

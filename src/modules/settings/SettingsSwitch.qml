@@ -26,7 +26,7 @@ Item {
             Layout.fillWidth: true
             spacing: 4
 
-            Text {
+            StaticText {
                 objectName: "switchTitle"
                 Layout.fillWidth: true
                 text: root.title
@@ -37,7 +37,7 @@ Item {
                 font.bold: true
                 wrapMode: Text.Wrap
             }
-            Text {
+            StaticText {
                 objectName: "switchSubtitle"
                 Layout.fillWidth: true
                 text: root.subtitle
@@ -53,6 +53,8 @@ Item {
         Switch {
             id: toggle
             objectName: "switch"
+            Accessible.name: root.title
+            Accessible.description: root.subtitle
             Layout.alignment: Qt.AlignVCenter
             checked: root.checked
             Material.accent: Theme.palette.accentColor

@@ -87,6 +87,7 @@ Rectangle {
 
         AbstractButton {
             objectName: "webBack"
+            Accessible.name: L10n.tr("ICON.BACK", L10n.revision)
             anchors.left: parent.left
             anchors.top: parent.top
             width: 48

@@ -35,6 +35,8 @@ private Q_SLOTS:
                                                   << 2 << "Cannot read certificate file /nonexistent/ca.pem";
         QTest::newRow("no sound plugins") << "no sound plugins" << QStringList{QStringLiteral("--self-test")} << 0
                                           << "no sounds: GStreamer lacks uridecodebin";
+        QTest::newRow("no accessibility bus") << "normal" << QStringList{QStringLiteral("--self-test")} << 0
+                                              << "so no screen reader can read the station";
         QTest::newRow("unreadable settings file") << "unreadable settings" << QStringList{QStringLiteral("--self-test")} << 0
                                                   << "starting with empty settings";
     }
