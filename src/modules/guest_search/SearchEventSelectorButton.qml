@@ -26,6 +26,8 @@ Item {
 
     ToolButton {
         objectName: "eventSwitch"
+        // The same action as the button below it: one stop for Tab is enough.
+        focusPolicy: Qt.NoFocus
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
