@@ -197,10 +197,11 @@ bool KeyboardFocusState::focusedItemKey(QKeyEvent *event)
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         // A Tab stop moves on by itself (Qt's chain); an item outside the chain moves on from
         // where it stands.
-        if (item->activeFocusOnTab() || item == _window->contentItem() || itemTakes(event))
+        if (item->activeFocusOnTab() || item == _window->contentItem())
             return false;
-        if (item)
-            moveFocus(item, key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        if (itemTakes(event))
+            return true;
+        moveFocus(item, key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
         return true;
     }
     if (modifiers != Qt::NoModifier || !item->isEnabled())
