@@ -83,7 +83,10 @@ Popup {
         Navigation.sheetClosed(sheet)
         const back = returnFocusTo
         returnFocusTo = null
-        if (returnFocusOnClose && back && back.visible && back.enabled)
+        // Nor when closing gave the focus to a control of its own (the kiosk's field as its
+        // keypad closes).
+        const focused = parent ? parent.Window.activeFocusItem : null
+        if (returnFocusOnClose && back && back.visible && back.enabled && (!focused || !focused.activeFocusOnTab))
             back.forceActiveFocus(Qt.PopupFocusReason)
     }
 }
