@@ -46,10 +46,8 @@ bool escortIn(const QString &code, int position)
 // The name on the person's card the item stands on, empty elsewhere.
 QString cardName(const QQuickItem *item)
 {
-    for (QQuickItem *card = item ? item->parentItem() : nullptr; card; card = card->parentItem())
-        if (QQuickItem *name = findItemDeep(card, QStringLiteral("personName")))
-            return name->property("text").toString();
-    return {};
+    const QQuickItem *name = item && item->parentItem() ? findItemDeep(item->parentItem(), QStringLiteral("personName")) : nullptr;
+    return name ? name->property("text").toString() : QString();
 }
 } // namespace
 

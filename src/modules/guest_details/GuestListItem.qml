@@ -22,6 +22,8 @@ Rectangle {
     CheckBox {
         id: check
         objectName: "personCheck"
+        // The rows are made anew with every change of the party: the focus finds this box again.
+        readonly property string focusKey: "personCheck/" + card.person.index
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -108,6 +110,7 @@ Rectangle {
     AbstractButton {
         id: infoButton
         objectName: "personInfo"
+        readonly property string focusKey: "personInfo/" + card.person.index
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Room kept between a control scrolled into view and the edge of its list.
@@ -26,6 +28,24 @@ int arrowDirection(int key)
     default:
         return 0;
     }
+}
+
+QString focusKeyOf(const QQuickItem *item)
+{
+    return item ? item->property("focusKey").toString() : QString();
+}
+
+QQuickItem *findByFocusKey(QQuickItem *item, const QString &key)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (focusKeyOf(item) == key && KeyboardFocusState::takesRing(item))
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findByFocusKey(child, key))
+            return found;
+    return nullptr;
 }
 
 bool isButton(const QQuickItem *item)
@@ -86,7 +106,15 @@ void KeyboardFocusState::onActiveFocusItemChanged()
     if (now != _focused) {
         if (_focused)
             _focused->removeEventFilter(this);
+        // The focus fell back to a page or scope: a keyed control may have been made anew.
+        if (!_focusedKey.isEmpty() && !takesRing(now)) {
+            _lostKey = _focusedKey;
+            _lostFrom = _focused;
+            QTimer::singleShot(0, this, &KeyboardFocusState::findLostControl);
+        }
         _focused = now;
+        // Read while the control is whole: when it goes, it may be half destroyed.
+        _focusedKey = takesRing(now) ? focusKeyOf(now) : QString();
         // A control held down by Enter lets go when it loses the focus (it cancels by itself).
         _heldKey = 0;
         _heldItem = nullptr;
@@ -233,6 +261,18 @@ void KeyboardFocusState::moveFocus(QQuickItem *from, bool forward)
     if (!next || next == from || (_window && next == _window->contentItem()))
         return;
     next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void KeyboardFocusState::findLostControl()
+{
+    const QString key = std::exchange(_lostKey, QString());
+    // Only while nothing else took the focus meanwhile.
+    if (key.isEmpty() || !_window || takesRing(_window->activeFocusItem()))
+        return;
+    QQuickItem *successor = findByFocusKey(_window->contentItem(), key);
+    // The control itself still stands (a sheet took the focus from it): nothing was made anew.
+    if (successor && successor != _lostFrom)
+        successor->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 void KeyboardFocusState::scrollIntoView(QQuickItem *item)

@@ -19,7 +19,9 @@ class QKeyEvent;
 //   chain from a button, so rows of lists and bars are walked with them;
 // - Tab from an item outside the Tab chain (the scanner field's resting place, a page) goes on
 //   from where that item stands, not from the top of the window;
-// - a control that takes the focus from the keyboard is scrolled into view in its lists.
+// - a control that takes the focus from the keyboard is scrolled into view in its lists;
+// - a control rebuilt under the focus (a list's rows made anew from fresh records) gets it back:
+//   controls that carry a `focusKey` property are found again by it.
 // Keys reach the focused item only after the window's own filters (the scanner's key router), so
 // a scanner's Enter that ends a code caught outside the field never activates anything.
 class KeyboardFocusState : public QObject
@@ -65,6 +67,8 @@ private:
     bool itemTakes(QKeyEvent *event);
     void moveFocus(QQuickItem *from, bool forward);
     void scrollIntoView(QQuickItem *item);
+    // After the focused control went away: the control with its key, if one came in its place.
+    void findLostControl();
 
     QPointer<QQuickWindow> _window;
     QPointer<QQuickItem> _focused;
@@ -77,4 +81,8 @@ private:
     // Enter pressed on a control that is now held down as by Space; its release lets go.
     int _heldKey = 0;
     QPointer<QQuickItem> _heldItem;
+    // The focused control's key, and the key and control that lost the focus to no control.
+    QString _focusedKey;
+    QString _lostKey;
+    QPointer<QQuickItem> _lostFrom;
 };

@@ -32,10 +32,8 @@ void useServerTexts()
 // The name on the person's card an item stands on, empty elsewhere.
 QString cardName(const QQuickItem *item)
 {
-    for (QQuickItem *card = item ? item->parentItem() : nullptr; card; card = card->parentItem())
-        if (QQuickItem *name = findItemDeep(card, QStringLiteral("personName")))
-            return name->property("text").toString();
-    return {};
+    const QQuickItem *name = item && item->parentItem() ? findItemDeep(item->parentItem(), QStringLiteral("personName")) : nullptr;
+    return name ? name->property("text").toString() : QString();
 }
 
 // A page in a window of its own with the station's focus ring, driven by keys.
@@ -94,10 +92,11 @@ QByteArray party()
 
 struct Details
 {
-    explicit Details(int height = 1000)
+    explicit Details(int height = 1000, const QString &theme = QStringLiteral("light"))
     {
         station.answer(lookupTarget, 200, party());
         useServerTexts();
+        getIt<ThemeModel>().setThemeMode(theme);
         screen = std::make_unique<KeyWindow>("GuestDetailsPage { anchors.fill: parent; argument: \"v-1\" }", height);
     }
     bool ready() const
@@ -142,8 +141,6 @@ class TestKeyboardUi : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { getIt<ThemeModel>().setThemeMode(QStringLiteral("light")); }
-
     // Tab walks the page in reading order, from the header over each card to the bottom row,
     // and round again; Shift+Tab walks the same stops backwards.
     void tabOrderIsReadingOrder()
@@ -153,8 +150,8 @@ private Q_SLOTS:
         KeyWindow &screen = *details.screen;
         const QStringList order{
             "backButton", "moreButton",
-            "personCheck/Tom Vogt", "personInfo/Tom Vogt",
             "personCheck/Lena Vogt", "personInfo/Lena Vogt",
+            "personCheck/Tom Vogt", "personInfo/Tom Vogt",
             "personCheck/Ida Rau", "personInfo/Ida Rau",
             "checkOutButton", "printAllButton", "checkInButton",
         };
@@ -185,8 +182,7 @@ private Q_SLOTS:
     void focusRing()
     {
         QFETCH(QString, theme);
-        getIt<ThemeModel>().setThemeMode(theme);
-        Details details;
+        Details details(1000, theme);
         QVERIFY(details.ready());
         KeyWindow &screen = *details.screen;
         QVERIFY(screen.tabTo(QStringLiteral("personInfo/Lena Vogt")));
@@ -213,17 +209,22 @@ private Q_SLOTS:
         QVERIFY(details.ready());
         KeyWindow &screen = *details.screen;
         QVERIFY(screen.tabTo(QStringLiteral("personCheck/Tom Vogt")));
+        // Each change makes the rows anew; the focus stays on the same person's box.
         screen.press(Qt::Key_Return);
         QTRY_VERIFY(details.state()->canCheckInSelection());
+        QTRY_COMPARE(screen.stop(), QStringLiteral("personCheck/Tom Vogt"));
         screen.press(Qt::Key_Space);
         QTRY_VERIFY(!details.state()->canCheckInSelection());
+        QTRY_COMPARE(screen.stop(), QStringLiteral("personCheck/Tom Vogt"));
         screen.press(Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_VERIFY(details.state()->canCheckInSelection());
+        QTRY_COMPARE(screen.stop(), QStringLiteral("personCheck/Tom Vogt"));
+        QVERIFY(screen.ringAroundFocus());
 
         screen.press(Qt::Key_Down);
         QCOMPARE(screen.stop(), QStringLiteral("personInfo/Tom Vogt"));
         screen.press(Qt::Key_Right);
-        QCOMPARE(screen.stop(), QStringLiteral("personCheck/Lena Vogt"));
+        QCOMPARE(screen.stop(), QStringLiteral("personCheck/Ida Rau"));
         screen.press(Qt::Key_Up);
         screen.press(Qt::Key_Left);
         QCOMPARE(screen.stop(), QStringLiteral("personCheck/Tom Vogt"));
@@ -264,6 +265,7 @@ private Q_SLOTS:
         Locator::instance().replaceWith<ScanSubmitter>(std::make_unique<FakeScannerService>());
         Locator::instance().replaceWith<DocumentPrinter>(std::make_unique<RecordingPrintService>());
         useServerTexts();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
         QSignalSpy pushes(&getIt<NavigationService>(), &NavigationService::pushRequested);
         KeyWindow screen("CheckInPage { anchors.fill: parent }", 900);
         QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
@@ -294,7 +296,8 @@ private Q_SLOTS:
         QTRY_COMPARE(door->overlay(), ScannerOverlay::Kind::Default);
         QTRY_VERIFY(field->hasActiveFocus());
 
-        // A person's Enter on the same button does press it.
+        // A person's Enter on the same button does press it (once the waiting card has risen).
+        QTest::qWait(600);
         QVERIFY(screen.tabTo(QStringLiteral("settingsButton")));
         screen.press(Qt::Key_Return);
         QTRY_COMPARE(pushes.size(), 1);
