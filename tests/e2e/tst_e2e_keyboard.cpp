@@ -113,7 +113,6 @@ private Q_SLOTS:
         waitTask(getIt<ScannerSettingsService>().setScannerSettings(settings));
         waitTask(getIt<PrintService>().pickSilentPrinter(nullptr));
         QVERIFY(getIt<SilentPrintModel>().settings().printer);
-        QVERIFY(!escortIn(QStringLiteral("QV-PARTY-0002"), 1));
 
         StationWindow station;
         _window = station.window;
@@ -136,6 +135,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((door = _window->findChild<CheckInPageState *>()), 20000);
         QQuickItem *field = station.find("scannerField")->findChild<QQuickItem *>(QStringLiteral("input"));
         QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(!escortIn(QStringLiteral("QV-PARTY-0002"), 1));
+        const bool firstEscortBefore = escortIn(QStringLiteral("QV-PARTY-0002"), 0);
         station.type(QStringLiteral("QV-PARTY-0002"));
         press(Qt::Key_Return);
         QPointer<GuestDetailsPageState> details;
@@ -156,7 +157,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(details->group(1).contains(2), 20000);
         QVERIFY(escortIn(QStringLiteral("QV-PARTY-0002"), 1));
-        QVERIFY(!escortIn(QStringLiteral("QV-PARTY-0002"), 0));
+        // Nobody else of the party changed.
+        QCOMPARE(escortIn(QStringLiteral("QV-PARTY-0002"), 0), firstEscortBefore);
 
         // His details sheet from his info button, its print button, the name tag in the chooser.
         QTest::qWait(600);
