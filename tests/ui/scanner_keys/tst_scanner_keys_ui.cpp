@@ -75,12 +75,14 @@ struct World
     TestEnvironment env;
 };
 
-// The check-in page above a navigation button and a text field of the frame around it.
+// The check-in page above a navigation button and a text field of the frame around it, with the
+// station's keyboard rules (its Enter on a button) in the window.
 struct CheckInScreen : QmlWindow
 {
     CheckInScreen()
         : QmlWindow("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
                     "ApplicationWindow { width: 1024; height: 800; visible: true; color: Theme.palette.background\n"
+                    "  FocusRing {}\n"
                     "  property int navClicks: 0\n"
                     "  property int navEnters: 0\n"
                     "  CheckInPage { anchors.fill: parent; anchors.bottomMargin: 64 }\n"
@@ -129,6 +131,7 @@ struct KioskScreen : QmlWindow
     KioskScreen()
         : QmlWindow("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
                     "ApplicationWindow { width: 1024; height: 768; visible: true; color: Theme.palette.background\n"
+                    "  FocusRing {}\n"
                     "  KioskPage { anchors.fill: parent }\n"
                     "}",
                     QStringLiteral("scanner-keys-kiosk-test.qml"))
