@@ -27,10 +27,15 @@ Item {
         z: 1000010
         visible: keyboard.ringTarget !== null
         readonly property real outset: root.gap + 2 * root.lineWidth
-        x: keyboard.ringRect.x - outset
-        y: keyboard.ringRect.y - outset
-        width: keyboard.ringRect.width + 2 * outset
-        height: keyboard.ringRect.height + 2 * outset
+        // Kept inside the window: a control at its edge (the navigation bar) is ringed inside.
+        readonly property real ringLeft: Math.max(0, keyboard.ringRect.x - outset)
+        readonly property real ringTop: Math.max(0, keyboard.ringRect.y - outset)
+        readonly property real ringRight: Math.min(parent ? parent.width : 0, keyboard.ringRect.x + keyboard.ringRect.width + outset)
+        readonly property real ringBottom: Math.min(parent ? parent.height : 0, keyboard.ringRect.y + keyboard.ringRect.height + outset)
+        x: ringLeft
+        y: ringTop
+        width: ringRight - ringLeft
+        height: ringBottom - ringTop
         radius: (keyboard.ringRadius > 0 ? keyboard.ringRadius : 2) + outset
         color: "transparent"
         border.width: root.lineWidth
