@@ -116,6 +116,7 @@ Page {
                     required property foundLabelPrinter modelData
                     required property int index
                     objectName: "foundPrinter" + index
+                    focusPolicy: Qt.TabFocus
                     Layout.fillWidth: true
                     contentItem: ColumnLayout {
                         spacing: 2

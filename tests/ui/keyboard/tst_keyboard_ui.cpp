@@ -36,6 +36,21 @@ QString cardName(const QQuickItem *item)
     return name ? name->property("text").toString() : QString();
 }
 
+// Every control a pointer can use on what is shown: buttons of all kinds, drop-downs, text fields.
+// A control inside another (the icon in a selector button) acts for that one.
+void collectControls(QQuickItem *item, QList<QQuickItem *> &found)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return;
+    if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") || item->inherits("QQuickTextInput")) {
+        found << item;
+        return;
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectControls(child, found);
+}
+
 // A page in a window of its own with the station's focus ring, driven by keys.
 struct KeyWindow : QmlWindow
 {
@@ -63,6 +78,17 @@ struct KeyWindow : QmlWindow
         for (int presses = 0; presses < 30 && stop() != wanted; ++presses)
             press(Qt::Key_Tab);
         return stop() == wanted;
+    }
+    // One round of Tab from the focused control: every stop until the first comes again.
+    QList<QQuickItem *> tabRound() const
+    {
+        QList<QQuickItem *> stops;
+        press(Qt::Key_Tab);
+        while (focused() && !stops.contains(focused()) && stops.size() < 200) {
+            stops << focused();
+            press(Qt::Key_Tab);
+        }
+        return stops;
     }
     // The ring stands around the focused control, clear of it.
     bool ringAroundFocus() const
@@ -170,6 +196,47 @@ private Q_SLOTS:
         }
         QStringList reversed(order.crbegin(), order.crend());
         QCOMPARE(backward, QStringList{order.first()} + reversed);
+    }
+
+    // Tab reaches every control of the screen that a pointer can use, and each shows the ring.
+    void tabReachesEveryControl_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("readyItem");
+        QTest::newRow("guest details") << QByteArray("GuestDetailsPage { anchors.fill: parent; argument: \"v-1\" }") << QByteArray("personInfo");
+        QTest::newRow("menu") << QByteArray("MenuPage { anchors.fill: parent }") << QByteArray("notificationSelect");
+        QTest::newRow("settings") << QByteArray("SettingsPage { anchors.fill: parent }") << QByteArray("checkinModeSelect");
+        QTest::newRow("check-in") << QByteArray("CheckInPage { anchors.fill: parent }") << QByteArray("settingsButton");
+    }
+    void tabReachesEveryControl()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, readyItem);
+        CheckinStation station;
+        station.answer(lookupTarget, 200, party());
+        station.server.on("GET", QStringLiteral("auth/accounts"),
+                          FakeResponse::json(200, R"([{"id":"a1","agency":{"displayName":"Nordlicht Events"},"userRole":"ADMIN"}])"));
+        station.server.on("GET", QStringLiteral("proxy/userDetails"),
+                          FakeResponse::json(200, R"({"currentAccount":{"id":"a1","agency":{"displayName":"Nordlicht Events"}}})"));
+        useServerTexts();
+        getIt<ThemeModel>().setThemeMode(QStringLiteral("light"));
+        KeyWindow screen(page, 1400);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QTRY_VERIFY(screen.findDeep(readyItem.constData()) && screen.findDeep(readyItem.constData())->isVisible());
+        QTest::qWait(600);
+
+        QList<QQuickItem *> controls;
+        collectControls(screen.window->contentItem(), controls);
+        QVERIFY(controls.size() >= 2);
+        const QList<QQuickItem *> stops = screen.tabRound();
+        for (QQuickItem *control : std::as_const(controls))
+            QVERIFY2(stops.contains(control), qPrintable(QStringLiteral("Tab never reaches ") + control->objectName() + QLatin1Char(' ')
+                                                         + QString::fromLatin1(control->metaObject()->className())));
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            if (KeyboardFocusState::takesRing(screen.focused()))
+                QVERIFY2(screen.ringAroundFocus(), qPrintable(screen.stop()));
+            screen.press(Qt::Key_Tab);
+        }
     }
 
     // One ring, around whatever the keyboard reached, in both palettes; a tap puts it away.
