@@ -207,6 +207,7 @@ private Q_SLOTS:
         QTest::newRow("menu") << QByteArray("MenuPage { anchors.fill: parent }") << QByteArray("notificationSelect");
         QTest::newRow("settings") << QByteArray("SettingsPage { anchors.fill: parent }") << QByteArray("checkinModeSelect");
         QTest::newRow("check-in") << QByteArray("CheckInPage { anchors.fill: parent }") << QByteArray("settingsButton");
+        QTest::newRow("login") << QByteArray("LoginPage { anchors.fill: parent }") << QByteArray("loginButton");
     }
     void tabReachesEveryControl()
     {
