@@ -67,6 +67,8 @@ Page {
     Flickable {
         id: scroller
         objectName: "detailsBody"
+        // The bottom row covers the list's foot: a card reached by the keyboard stops above it.
+        property real focusMarginBottom: bottomRow.height + 16
         anchors.fill: parent
         contentHeight: body.implicitHeight
         boundsBehavior: Flickable.StopAtBounds

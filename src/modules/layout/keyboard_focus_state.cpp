@@ -285,7 +285,8 @@ void KeyboardFocusState::scrollIntoView(QQuickItem *item)
             continue;
         const QRectF place = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
         const qreal y = list->property("contentY").toReal();
-        const qreal height = list->height();
+        // A list may say how much of its foot other controls cover (a row of buttons over it).
+        const qreal height = list->height() - std::max<qreal>(0, list->property("focusMarginBottom").toReal());
         qreal wanted = y;
         if (place.top() - scrollMargin < y)
             wanted = place.top() - scrollMargin;

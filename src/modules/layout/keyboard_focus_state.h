@@ -19,7 +19,8 @@ class QKeyEvent;
 //   chain from a button, so rows of lists and bars are walked with them;
 // - Tab from an item outside the Tab chain (the scanner field's resting place, a page) goes on
 //   from where that item stands, not from the top of the window;
-// - a control that takes the focus from the keyboard is scrolled into view in its lists;
+// - a control that takes the focus from the keyboard is scrolled into view in its lists (clear of
+//   what covers a list's foot, when the list says so in a `focusMarginBottom` property);
 // - a control rebuilt under the focus (a list's rows made anew from fresh records) gets it back:
 //   controls that carry a `focusKey` property are found again by it.
 // Keys reach the focused item only after the window's own filters (the scanner's key router), so

@@ -297,12 +297,13 @@ private Q_SLOTS:
         screen.press(Qt::Key_Left);
         QCOMPARE(screen.stop(), QStringLiteral("personCheck/Tom Vogt"));
 
-        // The last card lies below the fold of this short window: reached by keys, it scrolls in.
-        QQuickItem *body = screen.find("detailsBody");
+        // The last card lies below the fold of this short window: reached by keys, it scrolls in,
+        // above the bottom row.
         QVERIFY(screen.tabTo(QStringLiteral("personInfo/Ida Rau")));
         QQuickItem *info = screen.focused();
-        const QRectF place = info->mapRectToItem(body, QRectF(0, 0, info->width(), info->height()));
-        QVERIFY2(place.top() >= 0 && place.bottom() <= body->height(), qPrintable(QStringLiteral("at %1..%2 of %3").arg(place.top()).arg(place.bottom()).arg(body->height())));
+        const QRectF place = info->mapRectToScene(QRectF(0, 0, info->width(), info->height()));
+        const qreal rowTop = screen.find("bottomRow")->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(place.top() >= 0 && place.bottom() <= rowTop, qPrintable(QStringLiteral("at %1..%2, row at %3").arg(place.top()).arg(place.bottom()).arg(rowTop)));
         QVERIFY(screen.ringAroundFocus());
 
         screen.press(Qt::Key_Return);
