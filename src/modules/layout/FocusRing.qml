@@ -26,6 +26,7 @@ Item {
         parent: root.Window.contentItem
         z: 1000010
         visible: keyboard.ringTarget !== null
+        opacity: keyboard.ringOpacity
         readonly property real outset: root.gap + 2 * root.lineWidth
         // Kept inside the window: a control at its edge (the navigation bar) is ringed inside.
         readonly property real ringLeft: Math.max(0, keyboard.ringRect.x - outset)

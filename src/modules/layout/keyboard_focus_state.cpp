@@ -145,16 +145,20 @@ void KeyboardFocusState::updateRing()
         target = _focused;
     QRectF rect;
     qreal radius = 0;
+    qreal opacity = 1;
     if (target) {
         rect = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        for (const QQuickItem *item = target; item; item = item->parentItem())
+            opacity *= item->opacity();
         if (const auto *background = target->property("background").value<QQuickItem *>())
             radius = std::min(background->property("radius").toReal(), std::min(rect.width(), rect.height()) / 2);
     }
-    if (target == _ringTarget && rect == _ringRect && radius == _ringRadius)
+    if (target == _ringTarget && rect == _ringRect && radius == _ringRadius && opacity == _ringOpacity)
         return;
     _ringTarget = target;
     _ringRect = rect;
     _ringRadius = radius;
+    _ringOpacity = opacity;
     Q_EMIT ringChanged();
 }
 

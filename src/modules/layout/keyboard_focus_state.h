@@ -35,6 +35,8 @@ class KeyboardFocusState : public QObject
     // The control's outline in the window's coordinates, and the corner radius of its background.
     Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY ringChanged)
     Q_PROPERTY(qreal ringRadius READ ringRadius NOTIFY ringChanged)
+    // The control's opacity with its parents' (a sheet fading in): the ring fades with it.
+    Q_PROPERTY(qreal ringOpacity READ ringOpacity NOTIFY ringChanged)
     Q_PROPERTY(bool keyboardInUse READ keyboardInUse NOTIFY keyboardInUseChanged)
 public:
     explicit KeyboardFocusState(QObject *parent = nullptr);
@@ -45,6 +47,7 @@ public:
     QQuickItem *ringTarget() const { return _ringTarget; }
     QRectF ringRect() const { return _ringRect; }
     qreal ringRadius() const { return _ringRadius; }
+    qreal ringOpacity() const { return _ringOpacity; }
     bool keyboardInUse() const { return _keyboardInUse; }
 
     // Whether the item is a stop of the window's Tab chain that shows a ring when focused.
@@ -76,6 +79,7 @@ private:
     QPointer<QQuickItem> _ringTarget;
     QRectF _ringRect;
     qreal _ringRadius = 0;
+    qreal _ringOpacity = 1;
     bool _keyboardInUse = false;
     // The key handed to the focused item by itemTakes, which the filter lets pass.
     QKeyEvent *_passing = nullptr;
