@@ -28,6 +28,9 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // The keyboard's focus ring and keys, for every screen and sheet.
+    FocusRing {}
+
     // Full screen and no way out while the kiosk is locked.
     KioskWindowGuard {
         anchors.fill: parent

@@ -121,6 +121,7 @@ Page {
                     objectName: "foundPrinter" + index
                     Accessible.name: modelData.title
                     Accessible.description: modelData.subtitle
+                    focusPolicy: Qt.TabFocus
                     Layout.fillWidth: true
                     contentItem: ColumnLayout {
                         spacing: 2

@@ -72,6 +72,8 @@ Page {
     Flickable {
         id: scroller
         objectName: "detailsBody"
+        // The bottom row covers the list's foot: a card reached by the keyboard stops above it.
+        property real focusMarginBottom: bottomRow.height + 16
         anchors.fill: parent
         // Ends above the bottom row, so no name or ticket ever runs under its buttons (on a low
         // window, such as a desktop scaled to 200 %, they would cover a card).

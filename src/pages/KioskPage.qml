@@ -66,7 +66,8 @@ Page {
         anchors.margins: 8
         implicitWidth: 56
         implicitHeight: 56
-        focusPolicy: Qt.NoFocus
+        // Tab reaches it (staff on a keyboard); a tap leaves the keys with the scanner field.
+        focusPolicy: Qt.TabFocus
         contentItem: Item {
             Icon {
                 anchors.centerIn: parent

@@ -59,7 +59,8 @@ Page {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8
-        focusPolicy: Qt.NoFocus
+        // Tab reaches it; a tap leaves the keys with the scanner field.
+        focusPolicy: Qt.TabFocus
         contentItem: Icon { name: "arrow_back"; size: 26; color: camera.visible ? "white" : Theme.palette.textPrimary }
         onClicked: writer.onBackPressed()
     }

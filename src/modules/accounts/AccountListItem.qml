@@ -6,6 +6,8 @@ import QuorvelCheckin
 // `row` is an AccountRowView.
 ItemDelegate {
     id: item
+    // A row is a stop for Tab and the arrows; a tap does not take the keyboard from a field.
+    focusPolicy: Qt.TabFocus
     property accountRowView row
 
     implicitHeight: 68

@@ -6,6 +6,8 @@ import QuorvelCheckin
 // details line is empty. The whole row is the tap target.
 ItemDelegate {
     id: root
+    // A row is a stop for Tab and the arrows; a tap does not take the keyboard from a field.
+    focusPolicy: Qt.TabFocus
     property eventRow row
     signal tapped()
 

@@ -55,6 +55,8 @@ Item {
                 ToolButton {
                     objectName: "switchButton"
                     Accessible.name: L10n.tr("ICON.CHANGE", L10n.revision)
+                    // The same action as the button around it: one stop for Tab is enough.
+                    focusPolicy: Qt.NoFocus
                     contentItem: Icon { name: "swap_horiz"; size: 24; color: Theme.palette.accentColor }
                     onClicked: root.tapped()
                 }

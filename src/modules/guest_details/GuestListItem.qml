@@ -23,6 +23,8 @@ Rectangle {
         id: check
         objectName: "personCheck"
         Accessible.name: card.person.name
+        // The rows are made anew with every change of the party: the focus finds this box again.
+        readonly property string focusKey: "personCheck/" + card.person.index
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -112,6 +114,7 @@ Rectangle {
         objectName: "personInfo"
         Accessible.name: L10n.tr("ICON.DETAILS", L10n.revision) + ": " + card.person.name
         Accessible.description: L10n.tr("GUEST_DETAILS.PRESENCE_COUNT", L10n.revision) + ": " + card.person.presenceCount
+        readonly property string focusKey: "personInfo/" + card.person.index
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter

@@ -27,6 +27,8 @@ Item {
     ToolButton {
         objectName: "eventSwitch"
         Accessible.name: L10n.tr("ICON.CHANGE", L10n.revision)
+        // The same action as the button below it: one stop for Tab is enough.
+        focusPolicy: Qt.NoFocus
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter

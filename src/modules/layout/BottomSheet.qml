@@ -4,12 +4,18 @@ import QuorvelCheckin
 
 // The standard bottom sheet: modal, rounded, on backgroundModal, padded above the on-screen
 // keyboard. It joins the navigator while open, so going back closes it; a swipe down or a tap
-// outside closes it too.
+// outside closes it too. It takes the keyboard while open (Tab stays inside, Escape closes it), and
+// gives the focus back to where it was when it closes.
 Popup {
     id: sheet
     default property alias content: holder.data
     property real cornerRadius: 24
     property bool draggable: true
+    // The item that had the focus when the sheet opened; null once it is gone.
+    property Item returnFocusTo: null
+    // The focus goes back only if the sheet still had it: an action that gave it elsewhere (the
+    // scanner field after a print) keeps it there.
+    property bool returnFocusOnClose: false
 
     parent: Overlay.overlay
     modal: true
@@ -22,6 +28,7 @@ Popup {
     padding: 0
     bottomPadding: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
@@ -69,6 +76,17 @@ Popup {
         }
     }
 
+    onAboutToShow: returnFocusTo = parent ? parent.Window.activeFocusItem : null
     onOpened: Navigation.sheetOpened(sheet)
-    onClosed: Navigation.sheetClosed(sheet)
+    onAboutToHide: returnFocusOnClose = sheet.activeFocus || !(parent && parent.Window.activeFocusItem)
+    onClosed: {
+        Navigation.sheetClosed(sheet)
+        const back = returnFocusTo
+        returnFocusTo = null
+        // Nor when closing gave the focus to a control of its own (the kiosk's field as its
+        // keypad closes).
+        const focused = parent ? parent.Window.activeFocusItem : null
+        if (returnFocusOnClose && back && back.visible && back.enabled && (!focused || !focused.activeFocusOnTab))
+            back.forceActiveFocus(Qt.PopupFocusReason)
+    }
 }

@@ -6,6 +6,8 @@ import QuorvelCheckin
 // above and below.
 ItemDelegate {
     id: row
+    // A row is a stop for Tab and the arrows; a tap does not take the keyboard from a field.
+    focusPolicy: Qt.TabFocus
     property string title
     property string subtitle
     property string iconName

@@ -29,8 +29,9 @@ ScannerOverlayCard {
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: 168
         implicitHeight: 168
-        // The scanner field keeps the keys: the next guest's code must not go to a button.
-        focusPolicy: Qt.NoFocus
+        // The scanner field keeps the keys: a tap does not take them, only Tab does (and the
+        // next code still reaches the field through the scanner's key router).
+        focusPolicy: Qt.TabFocus
         readonly property color foreground: root.view.writeColor
 
         background: Rectangle {
@@ -122,7 +123,7 @@ ScannerOverlayCard {
     CustomButton {
         objectName: "resetButton"
         Layout.fillWidth: true
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         backgroundColor: Theme.palette.accentColor
         textColor: Theme.palette.textScanner
         borderColor: Theme.palette.textScanner

@@ -16,5 +16,7 @@ Item {
     width: Math.min(parent.width, 760)
     height: open ? fullHeight : 0
     clip: true
+    // A collapsed panel's buttons are no stops for Tab.
+    visible: height > 0
     Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
 }

@@ -8,6 +8,7 @@
 #include "platform/key_value_store.h"
 #include "qml_window.h"
 #include "recording_print_service.h"
+#include "scanner_keyboard.h"
 #include "services/local/navigation_service.h"
 #include "services/local/scan_submitter.h"
 #include "services/local/snackbar_service.h"
@@ -74,66 +75,14 @@ struct World
     TestEnvironment env;
 };
 
-// A keyboard-wedge scanner (or a person) on the window, with key times under the test's control:
-// every key goes through the window as the platform's key events do.
-struct Keyboard
-{
-    QQuickWindow *window;
-    quint64 now = 100000;
-
-    void send(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text, quint64 at) const
-    {
-        QKeyEvent event(type, key, modifiers, text);
-        event.setTimestamp(at);
-        QCoreApplication::sendEvent(window, &event);
-    }
-
-    static int keyOf(QChar c)
-    {
-        if (c == QLatin1Char('\t'))
-            return Qt::Key_Tab;
-        if (c.unicode() == 0x1d)
-            return Qt::Key_BracketRight;
-        if (c.unicode() > 0x20 && c.unicode() < 0x7f)
-            return c.toUpper().unicode();
-        return c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_unknown;
-    }
-
-    // One press and release per character, `gapMs` apart, Shift around capitals and Control for
-    // a GS (as scanners type them), then Enter when asked; the next key comes `gapMs` later.
-    void type(const QString &text, quint64 gapMs, bool enter = true)
-    {
-        for (const QChar c : text) {
-            const bool shift = c.isUpper();
-            Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
-            if (c.unicode() == 0x1d)
-                modifiers = Qt::ControlModifier;
-            if (shift)
-                send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, QString(), now);
-            send(QEvent::KeyPress, keyOf(c), modifiers, QString(c), now);
-            send(QEvent::KeyRelease, keyOf(c), modifiers, QString(c), now + 1);
-            if (shift)
-                send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, QString(), now + 1);
-            now += gapMs;
-        }
-        if (enter) {
-            send(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), now);
-            send(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), now + 1);
-            now += gapMs;
-        }
-        // Whatever comes next is a new run.
-        now += 1000;
-    }
-    void scan(const QString &code, bool enter = true) { type(code, 4, enter); }
-    void slowly(const QString &text, bool enter = false) { type(text, 150, enter); }
-};
-
-// The check-in page above a navigation button and a text field of the frame around it.
+// The check-in page above a navigation button and a text field of the frame around it, with the
+// station's keyboard rules (its Enter on a button) in the window.
 struct CheckInScreen : QmlWindow
 {
     CheckInScreen()
         : QmlWindow("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
                     "ApplicationWindow { width: 1024; height: 800; visible: true; color: Theme.palette.background\n"
+                    "  FocusRing {}\n"
                     "  property int navClicks: 0\n"
                     "  property int navEnters: 0\n"
                     "  CheckInPage { anchors.fill: parent; anchors.bottomMargin: 64 }\n"
@@ -182,6 +131,7 @@ struct KioskScreen : QmlWindow
     KioskScreen()
         : QmlWindow("import QtQuick\nimport QtQuick.Controls\nimport QuorvelCheckin\n"
                     "ApplicationWindow { width: 1024; height: 768; visible: true; color: Theme.palette.background\n"
+                    "  FocusRing {}\n"
                     "  KioskPage { anchors.fill: parent }\n"
                     "}",
                     QStringLiteral("scanner-keys-kiosk-test.qml"))
