@@ -51,3 +51,25 @@ public:
 private:
     ScanGate gate;
 };
+
+// Answers the screen tests queue most: a code the server does not know, and one guest let in.
+inline ScanResult refusedScan()
+{
+    ScanResult result;
+    result.error = QStringLiteral("Zu diesem Code gibt es keinen Gast.");
+    return result;
+}
+
+inline ScanResult welcomeScan()
+{
+    ScanResult result;
+    result.visitorId = QStringLiteral("v-1");
+    GuestInfo guest;
+    guest.visitorId = result.visitorId;
+    guest.firstName = QStringLiteral("Anna");
+    guest.visitorCount = 1;
+    result.guestInfo = guest;
+    result.guestList = QList<GuestListElement>{};
+    result.settings = ScannerSettings();
+    return result;
+}

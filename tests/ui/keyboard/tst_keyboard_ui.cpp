@@ -141,26 +141,6 @@ FakeScannerService &scanner()
     return static_cast<FakeScannerService &>(getIt<ScanSubmitter>());
 }
 
-ScanResult refused()
-{
-    ScanResult result;
-    result.error = QStringLiteral("Zu diesem Code gibt es keinen Gast.");
-    return result;
-}
-
-ScanResult welcome()
-{
-    ScanResult result;
-    result.visitorId = QStringLiteral("v-1");
-    GuestInfo guest;
-    guest.visitorId = result.visitorId;
-    guest.firstName = QStringLiteral("Anna");
-    guest.visitorCount = 1;
-    result.guestInfo = guest;
-    result.guestList = QList<GuestListElement>{};
-    result.settings = ScannerSettings();
-    return result;
-}
 } // namespace
 
 class TestKeyboardUi : public QObject
@@ -345,14 +325,14 @@ private Q_SLOTS:
 
         QVERIFY(screen.tabTo(QStringLiteral("settingsButton")));
         QVERIFY(screen.ringAroundFocus());
-        scanner().answers = {welcome()};
+        scanner().answers = {welcomeScan()};
         keys.scan(QStringLiteral("QV-SINGLE-0001"));
         QCOMPARE(scanner().calls.size(), 1);
         QTRY_COMPARE(door->overlay(), ScannerOverlay::Kind::Success);
         QTRY_VERIFY(field->hasActiveFocus());
         QCOMPARE(pushes.size(), 0);
 
-        scanner().answers = {refused()};
+        scanner().answers = {refusedScan()};
         keys.scan(QStringLiteral("QV-NOPE"));
         QTRY_COMPARE(door->overlay(), ScannerOverlay::Kind::Failure);
         QVERIFY(!field->hasActiveFocus());

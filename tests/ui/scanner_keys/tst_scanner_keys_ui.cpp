@@ -155,27 +155,6 @@ struct KioskScreen : QmlWindow
     QQuickItem *field = nullptr;
 };
 
-ScanResult refused()
-{
-    ScanResult result;
-    result.error = QStringLiteral("Zu diesem Code gibt es keinen Gast.");
-    return result;
-}
-
-ScanResult welcome()
-{
-    ScanResult result;
-    result.visitorId = QStringLiteral("v-1");
-    GuestInfo guest;
-    guest.visitorId = result.visitorId;
-    guest.firstName = QStringLiteral("Anna");
-    guest.visitorCount = 1;
-    result.guestInfo = guest;
-    result.guestList = QList<GuestListElement>{};
-    result.settings = ScannerSettings();
-    return result;
-}
-
 ScanResult agreements()
 {
     ScanResult result;
@@ -411,7 +390,7 @@ private Q_SLOTS:
         QSignalSpy notices(&getIt<SnackbarService>(), &SnackbarService::snackBarRequested);
         CheckInScreen screen;
         QVERIFY(screen.ready());
-        scanner().answers = {refused()};
+        scanner().answers = {refusedScan()};
         screen.keys.scan(QStringLiteral("QV-NOPE"));
         QTRY_COMPARE(screen.page->overlay(), ScannerOverlay::Kind::Failure);
         QVERIFY(!screen.field->hasActiveFocus());
@@ -482,7 +461,7 @@ private Q_SLOTS:
         World world;
         KioskScreen screen;
         QVERIFY(screen.ready());
-        scanner().answers = {agreements(), welcome()};
+        scanner().answers = {agreements(), welcomeScan()};
         screen.field->setFocus(false);
         screen.keys.scan(QStringLiteral("]Q1QV-AGREE-4\t"));
         QCOMPARE(submitted(), QStringList{"QV-AGREE-4"});
@@ -511,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(submitted(), QStringList());
 
         getIt<KeyboardScannerSettingsService>().setSubmitWithoutEnter(true);
-        scanner().answers = {welcome()};
+        scanner().answers = {welcomeScan()};
         screen.keys.scan(QStringLiteral("QV-SEAT-2"), false);
         QTRY_COMPARE(submitted(), QStringList{"QV-SEAT-2"});
         QTRY_COMPARE(screen.page->overlay(), ScannerOverlay::Kind::Success);
