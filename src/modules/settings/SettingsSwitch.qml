@@ -62,9 +62,9 @@ Item {
             // high contrast draws the track's outline.
             Rectangle {
                 visible: Theme.highContrast
-                x: toggle.indicator.x + (toggle.indicator.width - width) / 2
-                y: toggle.indicator.y + (toggle.indicator.height - height) / 2
-                width: toggle.indicator.width
+                anchors.centerIn: toggle.indicator
+                // Material's switch is 38 wide; the track is 14 high, the knob 20.
+                width: 38
                 height: 22
                 radius: height / 2
                 color: "transparent"
