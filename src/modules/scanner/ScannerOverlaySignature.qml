@@ -84,6 +84,9 @@ Item {
                     id: signaturePad
                     objectName: "signaturePad"
                     anchors.fill: parent
+                    // A drawing area: a screen reader says what it is for and where to sign.
+                    Accessible.role: Accessible.Canvas
+                    Accessible.name: L10n.tr("FORMS.SIGNATURE_PAD", L10n.revision)
                 }
             }
 
